@@ -1,0 +1,29 @@
+// Code page 437, the character set of every text this system stores and
+// shows, and its translation to and from Unicode/UTF-8 for the host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bwq {
+
+// The glyph of a screen cell (1-31 and 127 are pictures on a PC screen).
+char32_t Cp437ToUnicode(uint8_t ch);
+// The code page 437 byte that shows cp, if any.
+std::optional<uint8_t> UnicodeToCp437(char32_t cp);
+
+void AppendUtf8(std::string& out, char32_t cp);
+// Decodes one UTF-8 sequence at pos; gives its length, or nothing when the
+// bytes there are not valid UTF-8 (incomplete sequences included).
+std::optional<std::size_t> DecodeUtf8(std::string_view text, std::size_t pos, char32_t& cp);
+
+// Every byte as its glyph in UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
+// Nothing when the text is not valid UTF-8 or holds a character that code
+// page 437 has no byte for.
+std::optional<std::string> Utf8ToCp437(std::string_view text);
+
+}  // namespace bwq

@@ -1,0 +1,61 @@
+// The DOS date and time. Behind an interface so that no test can touch the
+// host's clock: tests install a FakeDosClock.
+#pragma once
+
+#include <cstdint>
+
+namespace bwq::dos {
+
+struct Date {
+  uint16_t year = 1980;
+  uint16_t month = 1;
+  uint16_t day = 1;
+  uint16_t day_of_week = 2;  // 0 Sunday .. 6 Saturday
+};
+
+struct Time {
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+  uint16_t hundredths = 0;
+};
+
+class DosClock {
+ public:
+  virtual ~DosClock() = default;
+  virtual Date GetDate() = 0;
+  virtual Time GetTime() = 0;
+  // A value the host refuses, or that is not a real date or time
+  // (1991-02-30, hour 24, hundredths 100), leaves the clock unchanged;
+  // the caller is not told.
+  virtual void SetDate(uint16_t year, uint16_t month, uint16_t day) = 0;
+  virtual void SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) = 0;
+};
+
+// The host clock (setting it needs the right to do so; refused silently).
+DosClock& HostClock();
+// The clock the programs use: the host clock unless one was installed.
+DosClock& Clock();
+void InstallClock(DosClock* clock);  // nullptr: the host clock again
+
+bool IsValidDate(int year, int month, int day);  // DOS range 1980..2099
+int DayOfWeek(int year, int month, int day);
+
+// A clock for tests: starts at the given moment and runs on with the host's
+// time source (virtual time in unit tests).
+class FakeDosClock : public DosClock {
+ public:
+  FakeDosClock(Date date, Time time);
+  Date GetDate() override;
+  Time GetTime() override;
+  void SetDate(uint16_t year, uint16_t month, uint16_t day) override;
+  void SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) override;
+  int set_date_calls = 0;
+  int set_time_calls = 0;
+
+ private:
+  int64_t base_epoch_ms_ = 0;  // the moment, as ms since 1980-01-01
+  int64_t base_host_ms_ = 0;   // host::Time().NowMs() when it was set
+};
+
+}  // namespace bwq::dos

@@ -1,0 +1,96 @@
+// Files of fixed-size records and untyped block files, as DOS programs use
+// them. Every call returns 0 or a DOS error number (dos_error.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bwq::dos {
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();  // closes
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens an existing file for reading and writing (fails when missing).
+  int OpenExisting(std::string_view dos_name, std::size_t record_size);
+  // Creates the file, or truncates an existing one, for reading and writing.
+  int Create(std::string_view dos_name, std::size_t record_size);
+  bool IsOpen() const { return fd_ >= 0; }
+  // Moves to record position p (0-based); p may be the record count.
+  int Seek(long p);
+  long Position() const { return position_; }
+  // Reads the record at the position and advances; a short or missing
+  // record is error 100 and leaves the position unchanged.
+  int Read(uint8_t* record);
+  // Writes the record at the position and advances (at count: appends).
+  int Write(const uint8_t* record);
+  // Whole records in the file (size div record size).
+  int Count(long& count) const;
+  int Close();
+
+  template <class Record>
+  int ReadRecord(Record& r) { return Read(r.bytes.data()); }
+  template <class Record>
+  int WriteRecord(const Record& r) { return Write(r.bytes.data()); }
+
+ private:
+  int fd_ = -1;
+  std::size_t record_size_ = 0;
+  long position_ = 0;
+};
+
+// An untyped file read and written in blocks.
+class BlockFile {
+ public:
+  BlockFile() = default;
+  ~BlockFile();
+  BlockFile(const BlockFile&) = delete;
+  BlockFile& operator=(const BlockFile&) = delete;
+
+  int OpenExisting(std::string_view dos_name);  // reading and writing
+  int OpenRead(std::string_view dos_name);      // reading only
+  int Create(std::string_view dos_name);        // create or truncate
+  bool IsOpen() const { return fd_ >= 0; }
+  // Reads up to size bytes; done = bytes read (0 at the end).
+  int Read(uint8_t* buffer, std::size_t size, std::size_t& done);
+  // Writes size bytes; a short write is error 101.
+  int Write(const uint8_t* buffer, std::size_t size);
+  int Close();
+  // The host descriptor, for identity checks; -1 when closed.
+  int Fd() const { return fd_; }
+  const std::string& HostPath() const { return host_path_; }
+
+ private:
+  int fd_ = -1;
+  std::string host_path_;
+};
+
+// True when the file can be opened for reading and writing (DOS's existence
+// test); the file is closed again.
+bool CanOpenReadWrite(std::string_view dos_name);
+// True when any file or directory of that name exists, whatever its rights.
+bool Exists(std::string_view dos_name);
+int Erase(std::string_view dos_name);
+// Refused (5) when new_name already exists, as DOS does; 17 across devices.
+int Rename(std::string_view old_name, std::string_view new_name);
+
+// Directories. A path starting with a drive letter and a colon also makes
+// that drive current.
+int ChangeDir(std::string_view dos_path);
+int MakeDir(std::string_view dos_path);
+int RemoveDir(std::string_view dos_path);
+// The current directory as a host path.
+std::string CurrentHostDir();
+
+// Free space and total size in bytes of drive number d (0 current, 1 A,
+// 2 B, ...); -1 for both when the drive does not exist. 64-bit: the old
+// 32-bit counts would show wrong numbers on today's disks.
+int64_t DiskFree(int drive);
+int64_t DiskSize(int drive);
+
+}  // namespace bwq::dos

@@ -1,0 +1,45 @@
+// DOS paths on the host file system.
+//
+// A DOS path uses \ or / between names, may start with a drive letter and a
+// colon, and its names are code page 437 bytes matched without regard to
+// case against the host's (UTF-8) names, component by component; an exact
+// match wins over a case-folded one. Drive letters map to host directories
+// through BWQ_DRIVES ("C=/srv/bbs;D=/mnt/files"); an unmapped drive is an
+// invalid drive (error 15). A path without a drive letter is a host path,
+// relative to the current directory or absolute.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bwq::dos {
+
+struct Resolved {
+  int error = 0;          // 0, or the DOS error number (2, 3, 15)
+  std::string host_path;  // UTF-8 host path when error is 0
+};
+
+// Drive table. Reads BWQ_DRIVES on first use; tests may set it directly.
+void SetDriveTable(std::string_view spec);  // same syntax as BWQ_DRIVES
+// Host directory of drive letter ('A'..'Z', any case), if mapped.
+std::optional<std::string> DriveRoot(char letter);
+// The current drive letter (upper case): the drive whose root holds the
+// host's current directory, else the one made current by the last change of
+// directory with a drive letter, else 'C'.
+char CurrentDrive();
+
+// Resolves a path to an existing file or directory (every component must exist).
+Resolved ResolveExisting(std::string_view dos_path);
+// Resolves a path whose last component may not exist yet (for create, make
+// directory, rename target): the directories before it must exist; an
+// existing last component is matched by case as above, a new one is
+// translated to UTF-8 as typed.
+Resolved ResolveForCreate(std::string_view dos_path);
+
+// Host (UTF-8) name for a code page 437 name, and back. Names that are not
+// valid UTF-8 or hold no code page 437 character are kept byte for byte.
+std::string NameToHost(std::string_view cp437);
+std::string NameFromHost(std::string_view utf8);
+
+}  // namespace bwq::dos

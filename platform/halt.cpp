@@ -1,0 +1,75 @@
+#include "platform/halt.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace bwq {
+
+namespace {
+std::vector<std::pair<const void*, std::function<void()>>>& ExitProcs() {
+  static std::vector<std::pair<const void*, std::function<void()>>> procs;
+  return procs;
+}
+}  // namespace
+
+void Halt(int code) { throw ProgramEnd{code, {}}; }
+
+std::string RunErrorReport(int code, const std::string& place) {
+  return "Runtime error " + std::to_string(code) + " at " + place + ".";
+}
+
+void RunError(int code, const std::string& place) {
+  throw ProgramEnd{code, RunErrorReport(code, place)};
+}
+
+void AddExitProc(const void* owner, std::function<void()> proc) {
+  for (auto& entry : ExitProcs()) {
+    if (entry.first == owner) {
+      entry.second = std::move(proc);
+      return;
+    }
+  }
+  ExitProcs().emplace_back(owner, std::move(proc));
+}
+
+void RemoveExitProc(const void* owner) {
+  auto& procs = ExitProcs();
+  for (auto it = procs.begin(); it != procs.end(); ++it) {
+    if (it->first == owner) {
+      procs.erase(it);
+      return;
+    }
+  }
+}
+
+void RunExitProcs() {
+  auto& procs = ExitProcs();
+  while (!procs.empty()) {
+    auto proc = std::move(procs.back().second);
+    procs.pop_back();
+    if (proc) proc();
+  }
+}
+
+int RunProgram(const std::function<void()>& body) {
+  ProgramEnd end;
+  try {
+    body();
+  } catch (const ProgramEnd& e) {
+    end = e;
+  }
+  try {
+    RunExitProcs();
+  } catch (const ProgramEnd&) {
+  }
+  host::Flush();
+  host::CurrentDevice().Shutdown();
+  if (!end.report.empty()) {
+    std::fprintf(stderr, "%s\n", end.report.c_str());
+    std::fflush(stderr);
+  }
+  return end.code;
+}
+
+}  // namespace bwq

@@ -1,0 +1,38 @@
+// Ending a program: a normal end with an exit code, and the run-time error
+// report of a fatal file or directory operation.
+//
+// Both unwind to the program's entry (RunProgram), which runs the exit
+// procedures (the clock takes itself off there), gives the terminal back and
+// only then prints the report, so it stays readable on the normal screen.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/host.h"
+
+namespace bwq {
+
+struct ProgramEnd {
+  int code = 0;
+  std::string report;  // printed after the terminal is given back; may be empty
+};
+
+[[noreturn]] void Halt(int code);
+// "Runtime error <code> at <place>." and exit code <code>. The place names
+// the operation and its file or directory, e.g. "ChDir c:\bw\work".
+[[noreturn]] void RunError(int code, const std::string& place);
+std::string RunErrorReport(int code, const std::string& place);
+
+// Exit procedures, run once at any end of the program, newest first.
+// Registering under an owner already registered replaces its procedure.
+void AddExitProc(const void* owner, std::function<void()> proc);
+void RemoveExitProc(const void* owner);
+void RunExitProcs();
+
+// Runs body on the installed device: on a normal return or a ProgramEnd the
+// exit procedures run, the device is shut down and the report (if any) is
+// written to standard error. Gives the exit code.
+int RunProgram(const std::function<void()>& body);
+
+}  // namespace bwq

@@ -1,0 +1,186 @@
+#include "platform/host.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace bwq {
+
+namespace {
+
+struct HostState {
+  Device* device = nullptr;
+  TimeSource* time = nullptr;
+  uint64_t presented_generation = ~uint64_t{0};
+  TickSink* sink = nullptr;
+  int64_t ticks_start_ms = 0;
+  int64_t ticks_run = 0;
+};
+
+HostState& State() {
+  static HostState state;
+  return state;
+}
+
+// Milliseconds until the next tick that matters, or -1 when no ticks run.
+int MsToNextUsefulTick() {
+  HostState& s = State();
+  if (!s.sink) return -1;
+  int64_t ahead = std::max(1, s.sink->TicksUntilVisibleChange());
+  int64_t due = host::TickDueMs(s.ticks_start_ms, s.ticks_run + ahead);
+  int64_t wait = due - s.time->NowMs();
+  return static_cast<int>(std::clamp<int64_t>(wait, 0, 60000));
+}
+
+}  // namespace
+
+namespace host {
+
+void Install(Device* device, TimeSource* time) {
+  HostState& s = State();
+  s.device = device;
+  s.time = time;
+  s.presented_generation = ~uint64_t{0};
+  s.sink = nullptr;
+  s.ticks_run = 0;
+}
+
+Device& CurrentDevice() {
+  if (!State().device) throw std::logic_error("no device installed");
+  return *State().device;
+}
+
+TimeSource& Time() {
+  if (!State().time) throw std::logic_error("no time source installed");
+  return *State().time;
+}
+
+void Flush() {
+  HostState& s = State();
+  if (!s.device) return;
+  const ScreenMemory& screen = Screen();
+  if (screen.Generation() == s.presented_generation) return;
+  s.device->Present(screen);
+  s.presented_generation = screen.Generation();
+}
+
+int64_t TickDueMs(int64_t start_ms, int64_t n) { return start_ms + n * 10000000 / 182065; }
+
+void RunDueTicks() {
+  HostState& s = State();
+  if (!s.sink) return;
+  int64_t now = s.time->NowMs();
+  bool ran = false;
+  while (s.sink && TickDueMs(s.ticks_start_ms, s.ticks_run + 1) <= now) {
+    ++s.ticks_run;
+    s.sink->Tick();
+    ran = true;
+  }
+  if (ran) Flush();
+}
+
+void StartTicks(TickSink* sink) {
+  HostState& s = State();
+  s.sink = sink;
+  s.ticks_start_ms = Time().NowMs();
+  s.ticks_run = 0;
+}
+
+void StopTicks() { State().sink = nullptr; }
+
+bool TicksRunning() { return State().sink != nullptr; }
+
+bool KeyPressed() {
+  RunDueTicks();
+  Flush();
+  return CurrentDevice().WaitKey(0);
+}
+
+int ReadKey() {
+  Device& device = CurrentDevice();
+  for (;;) {
+    RunDueTicks();
+    Flush();
+    if (device.WaitKey(MsToNextUsefulTick())) return device.TakeKey();
+  }
+}
+
+void Delay(int ms) {
+  Device& device = CurrentDevice();
+  TimeSource& time = Time();
+  int64_t deadline = time.NowMs() + std::max(0, ms);
+  for (;;) {
+    RunDueTicks();
+    Flush();
+    int64_t left = deadline - time.NowMs();
+    if (left <= 0) break;
+    int tick = MsToNextUsefulTick();
+    int wait = static_cast<int>(tick < 0 ? left : std::min<int64_t>(left, std::max(tick, 1)));
+    device.Idle(wait);
+  }
+}
+
+void Bell() { CurrentDevice().Bell(); }
+
+}  // namespace host
+
+bool HeadlessDevice::WaitKey(int timeout_ms) {
+  for (;;) {
+    if (keys_.empty()) {
+      if (timeout_ms < 0 || host::TicksRunning()) throw OutOfKeys{};
+      time_.now_ms += timeout_ms;
+      return false;
+    }
+    Item& front = keys_.front();
+    if (front.key >= 0) return true;
+    if (timeout_ms < 0 || timeout_ms >= front.pause_ms) {
+      time_.now_ms += front.pause_ms;
+      if (timeout_ms >= 0) timeout_ms -= front.pause_ms;
+      keys_.pop_front();
+      continue;
+    }
+    time_.now_ms += timeout_ms;
+    front.pause_ms -= timeout_ms;
+    return false;
+  }
+}
+
+void HeadlessDevice::Idle(int ms) {
+  time_.now_ms += ms;
+  while (ms > 0 && !keys_.empty() && keys_.front().key < 0) {
+    Item& front = keys_.front();
+    int used = std::min(ms, front.pause_ms);
+    front.pause_ms -= used;
+    ms -= used;
+    if (front.pause_ms <= 0) keys_.pop_front();
+  }
+}
+
+int HeadlessDevice::TakeKey() {
+  if (keys_.empty() || keys_.front().key < 0) throw OutOfKeys{};
+  int key = keys_.front().key;
+  keys_.pop_front();
+  return key;
+}
+
+void HeadlessDevice::Type(const std::string& bytes) {
+  for (char c : bytes) keys_.push_back({static_cast<uint8_t>(c), 0});
+}
+
+void HeadlessDevice::TypeExtended(uint8_t scan) {
+  keys_.push_back({0, 0});
+  keys_.push_back({scan, 0});
+}
+
+void HeadlessDevice::TypePause(int ms) { keys_.push_back({-1, ms}); }
+
+HeadlessHost::HeadlessHost() {
+  Screen().SetRows(ScreenMemory::kLayoutRows);
+  Screen().SetVideoMode(3);
+  Screen().SetCursor(1, 1);
+  Screen().SetCursorVisible(true);
+  host::Install(&device, &time);
+}
+
+HeadlessHost::~HeadlessHost() { host::Install(nullptr, nullptr); }
+
+}  // namespace bwq

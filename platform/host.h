@@ -1,0 +1,146 @@
+// The program's link to the outside: a display device that presents the
+// screen memory and delivers keys, a time source, and the timer tick.
+//
+// Programs never talk to a terminal themselves. They write screen memory and
+// call Flush, ReadKey, KeyPressed and Delay here; a real run installs the
+// terminal device, a test installs the headless device with scripted keys and
+// virtual time, so no unit test sleeps.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/screen_memory.h"
+
+namespace bwq {
+
+// A display and keyboard. Keys are delivered as DOS programs get them: one
+// byte each, with an extended key as 0 followed by its scan code.
+class Device {
+ public:
+  virtual ~Device() = default;
+  // Sends what changed in the screen memory since the last call.
+  virtual void Present(const ScreenMemory& screen) = 0;
+  // Waits at most timeout_ms (negative: without limit) for a key byte; true
+  // when one is ready. Time spent here passes on the time source.
+  virtual bool WaitKey(int timeout_ms) = 0;
+  // Takes the next key byte; only after WaitKey gave true.
+  virtual int TakeKey() = 0;
+  // Waits ms milliseconds; keys typed meanwhile stay queued.
+  virtual void Idle(int ms) = 0;
+  virtual void Bell() {}
+  // Gives the terminal back for a child program, and takes it again after.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+  // Gives the terminal back for good (normal end, error report, signal).
+  virtual void Shutdown() {}
+};
+
+// Milliseconds on a monotonic clock.
+class TimeSource {
+ public:
+  virtual ~TimeSource() = default;
+  virtual int64_t NowMs() = 0;
+};
+
+// Receives the PC timer tick (18.2065 times a second) while installed.
+class TickSink {
+ public:
+  virtual ~TickSink() = default;
+  virtual void Tick() = 0;
+  // How many ticks from now until the next tick that changes what is shown;
+  // lets an idle program sleep until then instead of waking every tick.
+  virtual int TicksUntilVisibleChange() { return 1; }
+};
+
+namespace host {
+
+// Installs the device and time source the program runs on (not owned).
+void Install(Device* device, TimeSource* time);
+Device& CurrentDevice();
+TimeSource& Time();
+
+// Presents the screen memory now.
+void Flush();
+// True when a key is waiting (ticks that fell due are run first).
+bool KeyPressed();
+// Flushes, then waits for the next key byte, running the timer tick meanwhile.
+int ReadKey();
+// Flushes, then waits ms milliseconds, running the timer tick meanwhile;
+// keys typed meanwhile stay queued.
+void Delay(int ms);
+void Bell();
+
+// The timer tick. One sink at a time; its ticks run on absolute deadlines
+// from StartTicks, inside ReadKey, Delay and KeyPressed.
+void StartTicks(TickSink* sink);
+void StopTicks();
+bool TicksRunning();
+// Runs the ticks that fell due up to now (and presents if any ran).
+void RunDueTicks();
+// Tick number n falls due n * 10000 / 182065 seconds after the start.
+int64_t TickDueMs(int64_t start_ms, int64_t n);
+
+}  // namespace host
+
+// A device for tests: keys come from a script, presenting does nothing, and
+// waiting advances the virtual time at once. Waiting for a key without limit
+// when the script is empty throws OutOfKeys, so a test cannot hang.
+struct OutOfKeys {};
+
+class VirtualTime : public TimeSource {
+ public:
+  int64_t NowMs() override { return now_ms; }
+  int64_t now_ms = 0;
+};
+
+class HeadlessDevice : public Device {
+ public:
+  explicit HeadlessDevice(VirtualTime& time) : time_(time) {}
+  void Present(const ScreenMemory&) override { ++presents; }
+  bool WaitKey(int timeout_ms) override;
+  int TakeKey() override;
+  void Idle(int ms) override;
+  void Bell() override { ++bells; }
+  void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+
+  // Queues bytes as typed; "\r" is Enter, "\x1b" Esc.
+  void Type(const std::string& bytes);
+  // Queues an extended key: 0 then the scan code.
+  void TypeExtended(uint8_t scan);
+  // Queues a pause: the key after it arrives ms later.
+  void TypePause(int ms);
+  std::size_t Pending() const { return keys_.size(); }
+
+  int presents = 0;
+  int bells = 0;
+  int suspends = 0;
+  int resumes = 0;
+
+ private:
+  struct Item {
+    int key;          // -1 for a pause
+    int pause_ms;
+  };
+  VirtualTime& time_;
+  std::deque<Item> keys_;
+};
+
+// Waiting for a key while the script is empty throws OutOfKeys, also while
+// the timer tick runs (virtual time would otherwise run on for ever).
+// Installs a HeadlessDevice and VirtualTime for the lifetime of the object,
+// with a fresh 25-row colour screen.
+class HeadlessHost {
+ public:
+  HeadlessHost();
+  ~HeadlessHost();
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
+  VirtualTime time;
+  HeadlessDevice device{time};
+};
+
+}  // namespace bwq

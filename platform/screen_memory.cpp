@@ -1,0 +1,72 @@
+#include "platform/screen_memory.h"
+
+namespace bwq {
+
+ScreenMemory::ScreenMemory(int rows) { SetRows(rows); }
+
+void ScreenMemory::SetRows(int rows) {
+  if (rows < kLayoutRows) rows = kLayoutRows;
+  rows_ = rows;
+  bytes_.assign(static_cast<std::size_t>(rows_) * kCols * 2, 0);
+  Clear();
+}
+
+void ScreenMemory::Clear(uint8_t ch, uint8_t attr) {
+  for (std::size_t i = 0; i < bytes_.size(); i += 2) {
+    bytes_[i] = ch;
+    bytes_[i + 1] = attr;
+  }
+  Touch();
+}
+
+static std::size_t Offset(int row, int col) {
+  return (static_cast<std::size_t>(row - 1) * ScreenMemory::kCols + static_cast<std::size_t>(col - 1)) * 2;
+}
+
+uint8_t ScreenMemory::Char(int row, int col) const {
+  return OnScreen(row, col) ? bytes_[Offset(row, col)] : ' ';
+}
+
+uint8_t ScreenMemory::Attr(int row, int col) const {
+  return OnScreen(row, col) ? bytes_[Offset(row, col) + 1] : 7;
+}
+
+void ScreenMemory::Put(int row, int col, uint8_t ch, uint8_t attr) {
+  if (!OnScreen(row, col)) return;
+  std::size_t o = Offset(row, col);
+  bytes_[o] = ch;
+  bytes_[o + 1] = attr;
+  Touch();
+}
+
+void ScreenMemory::PutChar(int row, int col, uint8_t ch) {
+  if (!OnScreen(row, col)) return;
+  bytes_[Offset(row, col)] = ch;
+  Touch();
+}
+
+void ScreenMemory::PutAttr(int row, int col, uint8_t attr) {
+  if (!OnScreen(row, col)) return;
+  bytes_[Offset(row, col) + 1] = attr;
+  Touch();
+}
+
+void ScreenMemory::SetCursor(int row, int col) {
+  if (row == cursor_row_ && col == cursor_col_) return;
+  cursor_row_ = row;
+  cursor_col_ = col;
+  Touch();
+}
+
+void ScreenMemory::SetCursorVisible(bool visible) {
+  if (visible == cursor_visible_) return;
+  cursor_visible_ = visible;
+  Touch();
+}
+
+ScreenMemory& Screen() {
+  static ScreenMemory screen;
+  return screen;
+}
+
+}  // namespace bwq

@@ -1,0 +1,102 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/screen_memory.h"
+
+namespace bwq {
+namespace {
+
+std::string RowText(int row, int from, int to) {
+  std::string s;
+  for (int c = from; c <= to; ++c) s += static_cast<char>(Screen().Char(row, c));
+  return s;
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { crt::Reset(); }
+  HeadlessHost host_;
+};
+
+TEST_F(ConsoleTest, WritesWrapAtTheWindowEdgeAndScrollInsideIt) {
+  Screen().Clear('#', 0x07);
+  crt::Window(10, 5, 14, 6);  // 5 columns, 2 rows
+  crt::SetTextAttr(0x1E);
+  crt::ClrScr();
+  crt::Write("abcdefg");
+  EXPECT_EQ(RowText(5, 10, 14), "abcde");
+  EXPECT_EQ(RowText(6, 10, 14), "fg   ");
+  crt::WriteLn();
+  crt::Write("xyz");  // past the bottom: the window scrolls up one line
+  EXPECT_EQ(RowText(5, 10, 14), "fg   ");
+  EXPECT_EQ(RowText(6, 10, 14), "xyz  ");
+  EXPECT_EQ(Screen().Attr(6, 14), 0x1E);
+  // Nothing outside the window changed.
+  EXPECT_EQ(RowText(5, 9, 9), "#");
+  EXPECT_EQ(RowText(7, 10, 14), "#####");
+  EXPECT_EQ(crt::WhereX(), 4);
+  EXPECT_EQ(crt::WhereY(), 2);
+}
+
+TEST_F(ConsoleTest, RefusesAWindowOffTheScreen) {
+  crt::Window(2, 2, 10, 10);
+  crt::Window(0, 1, 10, 10);
+  crt::Window(1, 1, 81, 10);
+  crt::Window(1, 1, 10, 26);
+  crt::Window(5, 1, 4, 10);
+  EXPECT_EQ(crt::GetWindow(), (crt::TextWindow{2, 2, 10, 10}));
+}
+
+TEST_F(ConsoleTest, ReadLnEchoesAndEditsWithBackspace) {
+  host_.device.Type("abc\bd");
+  host_.device.TypeExtended(key::kF1);
+  host_.device.Type("\r");
+  crt::GotoXY(1, 3);
+  EXPECT_EQ(crt::ReadLn(), "abd");
+  EXPECT_EQ(RowText(3, 1, 4), "abd ");
+  EXPECT_EQ(crt::WhereY(), 4);
+  EXPECT_EQ(crt::WhereX(), 1);
+}
+
+TEST_F(ConsoleTest, ReadLnKeepsAtMostMaxCharacters) {
+  host_.device.Type("abcdef\r");
+  EXPECT_EQ(crt::ReadLn(3), "abc");
+}
+
+TEST_F(ConsoleTest, ReadNumberPassesOverEmptyLinesAndAsksAgainOnNonsense) {
+  host_.device.Type("\r  \rx12\r12x\r 42 \r");
+  EXPECT_EQ(crt::ReadNumber(), 42);
+  EXPECT_EQ(host_.device.Pending(), 0u);
+}
+
+TEST_F(ConsoleTest, ParseNumberTakesOnlyWholeNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<long> value;
+  } cases[] = {{"0", 0},          {"-7", -7},       {"+7", 7},   {" 9 ", 9},
+               {"", std::nullopt}, {"1.5", std::nullopt}, {"--1", std::nullopt},
+               {"99999999999999999999999", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(crt::ParseNumber(c.text), c.value) << c.text;
+}
+
+TEST_F(ConsoleTest, ReadCharGivesCarriageReturnForAnEmptyLine) {
+  host_.device.Type("\ryes\r");
+  EXPECT_EQ(crt::ReadChar(), '\r');
+  EXPECT_EQ(crt::ReadChar(), 'y');
+}
+
+TEST_F(ConsoleTest, ReadKeyWithNoKeysLeftThrowsInsteadOfHanging) {
+  EXPECT_THROW(crt::ReadKey(), OutOfKeys);
+}
+
+TEST_F(ConsoleTest, DelayPassesVirtualTime) {
+  int64_t before = host_.time.now_ms;
+  crt::Delay(700);
+  EXPECT_EQ(host_.time.now_ms - before, 700);
+}
+
+}  // namespace
+}  // namespace bwq
