@@ -36,6 +36,8 @@ class Device {
   virtual void Resume() {}
   // Gives the terminal back for good (normal end, error report, signal).
   virtual void Shutdown() {}
+  // Rows the display can show (for the 43/50-line mode); at least 25.
+  virtual int AvailableRows() { return 25; }
 };
 
 // Milliseconds on a monotonic clock.

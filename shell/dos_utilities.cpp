@@ -1,0 +1,8 @@
+// Placeholder until this menu lands.
+#include "shell/shell_state.h"
+
+namespace bwq::shell {
+
+void DosUtilitiesMenu() {}
+
+}  // namespace bwq::shell

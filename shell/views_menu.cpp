@@ -1,0 +1,9 @@
+// Placeholder until this menu lands.
+#include "shell/shell_state.h"
+
+namespace bwq::shell {
+
+void ViewsMenu() {}
+void LogsMenu() {}
+
+}  // namespace bwq::shell
