@@ -1,0 +1,319 @@
+// The bar and pull-down menus of the window kit.
+//
+// A bar and its pull-downs work as one menu although the caller runs them
+// one after the other: Left or Right in a pull-down opened from the bar ends
+// the pull-down with nothing chosen and leaves a step for the next BarMenu,
+// which moves one item that way and ends at once on it, so the caller opens
+// the neighbouring pull-down. Esc in a pull-down breaks that link, and the
+// bar then waits for keys again.
+//
+// Esc leaves the highlighted item in Last (and 0 in Current), so the next run
+// of the same menu starts where the user left it.
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/screen_memory.h"
+#include "screen/kit.h"
+#include "screen/kit_state.h"
+
+namespace bwq {
+
+namespace {
+
+constexpr uint8_t kMarkerBar = 205;   // ═
+constexpr uint8_t kMarkerArrow = 16;  // ►
+
+int ItemCount(const MenuDef& m) {
+  return m.Count < 1 ? 0 : m.Count > 15 ? 15 : m.Count;
+}
+
+char Flag(const MenuDef& m, int item) {
+  return item >= 1 && static_cast<std::size_t>(item) <= m.Flags.size() ? m.Flags[item - 1] : '\0';
+}
+
+int FoldCase(int ch) {
+  return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
+}
+
+int StartItem(const MenuDef& m, int count) {
+  int start = m.Current != 0 ? m.Current : m.Last != 0 ? m.Last : 1;
+  return start < 1 || start > count ? 1 : start;
+}
+
+// The last item whose first character is the key (without regard to case)
+// and that may be chosen; 0 when there is none.
+template <typename Choosable>
+int HotMatch(const MenuDef& m, int count, int key, Choosable choosable) {
+  int found = 0;
+  for (int i = 1; i <= count; ++i) {
+    const std::string& text = m.Items[i - 1];
+    if (!text.empty() && FoldCase(static_cast<uint8_t>(text[0])) == FoldCase(key) && choosable(i)) {
+      found = i;
+    }
+  }
+  return found;
+}
+
+// A key: a character, or 256 + scan code for an extended key.
+int ReadMenuKey() {
+  int k = host::ReadKey();
+  if (k == 0) return 256 + host::ReadKey();
+  return k;
+}
+
+constexpr int Ext(uint8_t scan) {
+  return 256 + scan;
+}
+
+void PutText(int row, int col, const std::string& text, uint8_t attr, bool hot, uint8_t hot_attr) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    kit::PutLinear(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]),
+                   hot && i == 0 ? hot_attr : attr);
+  }
+}
+
+// --- Bar ---------------------------------------------------------------
+
+struct Bar {
+  MenuDef& m;
+  int count;
+  int row;
+  int cols[15];
+  uint8_t attr;
+
+  Bar(MenuDef& def, int n) : m(def), count(n), cols{}, attr(crt::TextAttr()) {
+    const WindowBox b = TopWindow();
+    row = b.row + m.BarRow;
+    int col = b.col + m.Gap;
+    for (int i = 0; i < count; ++i) {
+      cols[i] = col;
+      col += static_cast<int>(m.Items[i].size()) + m.Gap;
+    }
+  }
+
+  void Draw(int item, bool selected) const {
+    const std::string& text = m.Items[item - 1];
+    if (selected) {
+      PutText(row, cols[item - 1], text, static_cast<uint8_t>(m.SelAttr), false, 0);
+    } else {
+      PutText(row, cols[item - 1], text, attr, m.HotKeys, static_cast<uint8_t>(m.HotAttr));
+    }
+  }
+
+  int Wrap(int item) const { return item < 1 ? count : item > count ? 1 : item; }
+};
+
+// --- Pull-down -----------------------------------------------------------
+
+struct PullDown {
+  MenuDef& m;
+  int count;
+  WindowBox box;
+  uint8_t attr;
+
+  PullDown(MenuDef& def, int n) : m(def), count(n), box(TopWindow()), attr(crt::TextAttr()) {}
+
+  bool Enabled(int item) const { return Flag(m, item) != '0'; }
+  int Row(int item) const { return box.row + item; }
+  int TextCol(int item) const {
+    return box.col + box.width / 2 - static_cast<int>(m.Items[item - 1].size()) / 2;
+  }
+
+  void Blank(int row, int from, int to, uint8_t a) const {
+    for (int c = from; c <= to; ++c) kit::PutLinear(row, c, ' ', a);
+  }
+
+  void Draw(int item, bool selected) const {
+    const std::string& text = m.Items[item - 1];
+    int row = Row(item);
+    int col = TextCol(item);
+    int inside_left = box.col + 1;
+    int inside_right = box.col + box.width - 2;
+    if (!Enabled(item)) {
+      auto off = static_cast<uint8_t>(m.OffAttr());
+      Blank(row, inside_left, inside_right, off);
+      PutText(row, col, text, off, false, 0);
+      return;
+    }
+    auto sel = static_cast<uint8_t>(m.SelAttr);
+    Blank(row, inside_left, inside_right, attr);
+    if (!selected) {
+      PutText(row, col, text, attr, m.HotKeys, static_cast<uint8_t>(m.HotAttr));
+      return;
+    }
+    switch (m.SelStyle()) {
+      case 2:
+        Blank(row, col - 1, col + static_cast<int>(text.size()), sel);
+        break;
+      case 3:
+        kit::PutLinear(row, col - 2, kMarkerBar, sel);
+        kit::PutLinear(row, col - 1, kMarkerArrow, sel);
+        break;
+      default:
+        Blank(row, inside_left, inside_right, sel);
+        break;
+    }
+    PutText(row, col, text, sel, false, 0);
+  }
+
+  // The next enabled item from `from` in steps of dir (wrapping); 0 if none.
+  int Step(int from, int dir) const {
+    int item = from;
+    for (int n = 0; n < count; ++n) {
+      item += dir;
+      if (item < 1) item = count;
+      if (item > count) item = 1;
+      if (Enabled(item)) return item;
+    }
+    return 0;
+  }
+  int First() const { return Step(count, +1); }
+  int LastEnabled() const { return Step(1, -1); }
+};
+
+}  // namespace
+
+void BarMenu(MenuDef& m) {
+  kit::State& st = kit::GetState();
+  int count = ItemCount(m);
+  if (count == 0) {
+    m.Current = 0;
+    return;
+  }
+  CursorOff();
+  Bar bar(m, count);
+  int sel = StartItem(m, count);
+  int step = st.pending_step;
+  st.pending_step = 0;
+  if (step != 0) sel = bar.Wrap(sel + step);
+  for (int i = 1; i <= count; ++i) bar.Draw(i, i == sel);
+
+  auto choose = [&](int item) {
+    m.Current = static_cast<int16_t>(item);
+    st.bar_active = true;
+  };
+  if (step != 0 && st.bar_active && Flag(m, sel) == '1') {
+    choose(sel);
+    host::Flush();
+    return;
+  }
+
+  for (;;) {
+    int k = ReadMenuKey();
+    int next = sel;
+    if (k == key::kEnter) {
+      choose(sel);
+      return;
+    }
+    if (k == key::kEsc) {
+      m.Current = 0;
+      m.Last = static_cast<int16_t>(sel);
+      st.bar_active = false;
+      return;
+    }
+    if (k == Ext(key::kDown)) {
+      if (Flag(m, sel) == '1') {
+        choose(sel);
+        return;
+      }
+      continue;
+    }
+    if (k == Ext(key::kLeft)) {
+      next = bar.Wrap(sel - 1);
+    } else if (k == Ext(key::kRight)) {
+      next = bar.Wrap(sel + 1);
+    } else if (k == Ext(key::kHome)) {
+      next = 1;
+    } else if (k == Ext(key::kEnd)) {
+      next = count;
+    } else if (k < 256 && m.HotKeys) {
+      int hit = HotMatch(m, count, k, [](int) { return true; });
+      if (hit != 0) {
+        if (hit != sel) {
+          bar.Draw(sel, false);
+          bar.Draw(hit, true);
+        }
+        choose(hit);
+        return;
+      }
+    }
+    if (next != sel) {
+      bar.Draw(sel, false);
+      bar.Draw(next, true);
+      sel = next;
+    }
+  }
+}
+
+void PullDownMenu(MenuDef& m) {
+  kit::State& st = kit::GetState();
+  int count = ItemCount(m);
+  if (count == 0) {
+    m.Current = 0;
+    return;
+  }
+  CursorOff();
+  PullDown menu(m, count);
+  int sel = StartItem(m, count);
+  if (!menu.Enabled(sel)) sel = menu.Step(sel, +1);  // 0 when nothing can be chosen
+  for (int i = 1; i <= count; ++i) menu.Draw(i, i == sel);
+
+  auto leave = [&]() {
+    m.Current = 0;
+    if (sel != 0) m.Last = static_cast<int16_t>(sel);
+  };
+
+  for (;;) {
+    int k = ReadMenuKey();
+    int next = sel;
+    if (k == key::kEnter) {
+      if (sel == 0) continue;
+      m.Current = static_cast<int16_t>(sel);
+      return;
+    }
+    if (k == key::kEsc) {
+      leave();
+      st.bar_active = false;
+      st.pending_step = 0;
+      return;
+    }
+    if ((k == Ext(key::kLeft) || k == Ext(key::kRight)) && st.bar_active) {
+      leave();
+      st.pending_step = k == Ext(key::kLeft) ? -1 : +1;
+      return;
+    }
+    if (sel != 0) {
+      if (k == Ext(key::kUp)) {
+        next = menu.Step(sel, -1);
+      } else if (k == Ext(key::kDown)) {
+        next = menu.Step(sel, +1);
+      } else if (k == Ext(key::kHome)) {
+        next = menu.First();
+      } else if (k == Ext(key::kEnd)) {
+        next = menu.LastEnabled();
+      }
+    }
+    if (k < 256 && m.HotKeys) {
+      int hit = HotMatch(m, count, k, [&](int i) { return menu.Enabled(i); });
+      if (hit != 0) {
+        if (hit != sel) {
+          if (sel != 0) menu.Draw(sel, false);
+          menu.Draw(hit, true);
+        }
+        m.Current = static_cast<int16_t>(hit);
+        m.Last = static_cast<int16_t>(hit);
+        return;
+      }
+    }
+    if (next != sel) {
+      menu.Draw(sel, false);
+      menu.Draw(next, true);
+      sel = next;
+    }
+  }
+}
+
+}  // namespace bwq
