@@ -6,7 +6,11 @@
 // match wins over a case-folded one. Drive letters map to host directories
 // through BWQ_DRIVES ("C=/srv/bbs;D=/mnt/files"); an unmapped drive is an
 // invalid drive (error 15). A path without a drive letter is a host path,
-// relative to the current directory or absolute.
+// relative to the current directory or absolute ("/..."); a path that starts
+// with a backslash starts at the root of the current drive when that drive is
+// mapped, else at the host's root. "c:" alone and "c:name" start from the
+// current directory of drive C. ".." never climbs above a drive's root (path
+// not found) and is taken by name, not through symbolic links.
 #pragma once
 
 #include <optional>
@@ -16,8 +20,9 @@
 namespace bwq::dos {
 
 struct Resolved {
-  int error = 0;          // 0, or the DOS error number (2, 3, 15)
+  int error = 0;          // 0, or the DOS error number (2, 3, 5, 15)
   std::string host_path;  // UTF-8 host path when error is 0
+  char drive = 0;         // the drive the path lies on ('A'..'Z'), 0 for none
 };
 
 // Drive table. Reads BWQ_DRIVES on first use; tests may set it directly.

@@ -1,0 +1,193 @@
+#include "platform/dos/dos_clock.h"
+
+#include <time.h>
+
+#include <stdexcept>
+
+#include "platform/host.h"
+
+namespace bwq::dos {
+namespace {
+
+constexpr int64_t kDayMs = 86400000;
+
+// Days since 1970-01-01 of a date of the Gregorian calendar.
+constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
+  z += 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = yoe + era * 400 + (m <= 2);
+}
+
+constexpr int64_t kEpochDays = DaysFromCivil(1980, 1, 1);
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+bool IsValidTime(int hour, int minute, int second, int hundredths) {
+  return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 &&
+         hundredths >= 0 && hundredths < 100;
+}
+
+// The host time source, or a clock that stands still when none is installed.
+int64_t HostNowMs() {
+  try {
+    return host::Time().NowMs();
+  } catch (const std::logic_error&) {
+    return 0;
+  }
+}
+
+class PosixClock : public DosClock {
+ public:
+  Date GetDate() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return Date{static_cast<uint16_t>(local.tm_year + 1900),
+                static_cast<uint16_t>(local.tm_mon + 1), static_cast<uint16_t>(local.tm_mday),
+                static_cast<uint16_t>(local.tm_wday)};
+  }
+
+  Time GetTime() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return Time{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+                static_cast<uint16_t>(local.tm_sec), static_cast<uint16_t>(now.tv_nsec / 10000000)};
+  }
+
+  void SetDate(uint16_t year, uint16_t month, uint16_t day) override {
+    if (!IsValidDate(year, month, day)) return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    Set(local, now.tv_nsec);
+  }
+
+  void SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) override {
+    if (!IsValidTime(hour, minute, second, hundredths)) return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    Set(local, hundredths * 10000000L);
+  }
+
+ private:
+  // Without the right to set the clock (EPERM) the clock stays as it was and
+  // nobody is told, as DOS tells nobody of a refused value.
+  static void Set(tm local, long nanoseconds) {
+    local.tm_isdst = -1;
+    time_t seconds = mktime(&local);
+    if (seconds == static_cast<time_t>(-1)) return;
+    timespec when{};
+    when.tv_sec = seconds;
+    when.tv_nsec = nanoseconds;
+    clock_settime(CLOCK_REALTIME, &when);
+  }
+};
+
+DosClock*& Installed() {
+  static DosClock* clock = nullptr;
+  return clock;
+}
+
+}  // namespace
+
+bool IsValidDate(int year, int month, int day) {
+  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  return day <= days;
+}
+
+int DayOfWeek(int year, int month, int day) {
+  // 1970-01-01 was a Thursday (4).
+  int64_t days = DaysFromCivil(year, month, day);
+  return static_cast<int>(((days % 7) + 7 + 4) % 7);
+}
+
+DosClock& HostClock() {
+  static PosixClock clock;
+  return clock;
+}
+
+DosClock& Clock() {
+  return Installed() ? *Installed() : HostClock();
+}
+
+void InstallClock(DosClock* clock) {
+  Installed() = clock;
+}
+
+FakeDosClock::FakeDosClock(Date date, Time time) {
+  base_epoch_ms_ = (DaysFromCivil(date.year, date.month, date.day) - kEpochDays) * kDayMs +
+                   ((time.hour * 60 + time.minute) * 60 + time.second) * int64_t{1000} +
+                   time.hundredths * 10;
+  base_host_ms_ = HostNowMs();
+}
+
+Date FakeDosClock::GetDate() {
+  int64_t moment = base_epoch_ms_ + (HostNowMs() - base_host_ms_);
+  int64_t days = FloorDiv(moment, kDayMs) + kEpochDays;
+  int64_t y = 0, m = 0, d = 0;
+  CivilFromDays(days, y, m, d);
+  return Date{static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d),
+              static_cast<uint16_t>(
+                  DayOfWeek(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)))};
+}
+
+Time FakeDosClock::GetTime() {
+  int64_t moment = base_epoch_ms_ + (HostNowMs() - base_host_ms_);
+  int64_t of_day = moment - FloorDiv(moment, kDayMs) * kDayMs;
+  return Time{static_cast<uint16_t>(of_day / 3600000), static_cast<uint16_t>(of_day / 60000 % 60),
+              static_cast<uint16_t>(of_day / 1000 % 60), static_cast<uint16_t>(of_day % 1000 / 10)};
+}
+
+void FakeDosClock::SetDate(uint16_t year, uint16_t month, uint16_t day) {
+  ++set_date_calls;
+  if (!IsValidDate(year, month, day)) return;
+  int64_t now = HostNowMs();
+  int64_t moment = base_epoch_ms_ + (now - base_host_ms_);
+  int64_t of_day = moment - FloorDiv(moment, kDayMs) * kDayMs;
+  base_epoch_ms_ = (DaysFromCivil(year, month, day) - kEpochDays) * kDayMs + of_day;
+  base_host_ms_ = now;
+}
+
+void FakeDosClock::SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) {
+  ++set_time_calls;
+  if (!IsValidTime(hour, minute, second, hundredths)) return;
+  int64_t now = HostNowMs();
+  int64_t moment = base_epoch_ms_ + (now - base_host_ms_);
+  base_epoch_ms_ = FloorDiv(moment, kDayMs) * kDayMs +
+                   ((hour * 60 + minute) * 60 + second) * int64_t{1000} + hundredths * 10;
+  base_host_ms_ = now;
+}
+
+}  // namespace bwq::dos

@@ -1,0 +1,252 @@
+#include "platform/dos/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/paths.h"
+
+namespace bwq::dos {
+namespace {
+
+// Opens a DOS name. Child programs must not inherit the data files.
+int OpenFile(std::string_view dos_name, int flags, int& fd, std::string* host_path = nullptr) {
+  bool creating = (flags & O_CREAT) != 0;
+  Resolved r = creating ? ResolveForCreate(dos_name) : ResolveExisting(dos_name);
+  if (r.error != 0) return r.error;
+  int opened;
+  do {
+    opened = open(r.host_path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return FromErrno(errno);
+  fd = opened;
+  if (host_path) *host_path = r.host_path;
+  return kOk;
+}
+
+int CloseFd(int& fd) {
+  if (fd < 0) return kFileNotOpen;
+  int result = close(fd);
+  int err = errno;
+  fd = -1;
+  // Even when close reports an error the descriptor is gone; EINTR is no failure.
+  if (result != 0 && err != EINTR) return FromWriteErrno(err);
+  return kOk;
+}
+
+// Reads until size bytes are in or the file ends.
+int ReadFully(int fd, uint8_t* buffer, std::size_t size, off_t offset, bool positioned,
+              std::size_t& done) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = positioned ? pread(fd, buffer + done, size - done, offset + done)
+                           : read(fd, buffer + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+// Writes all size bytes; a write that puts nothing on the disk is a full disk.
+int WriteFully(int fd, const uint8_t* buffer, std::size_t size, off_t offset, bool positioned) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = positioned ? pwrite(fd, buffer + done, size - done, offset + done)
+                           : write(fd, buffer + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromWriteErrno(errno);
+    }
+    if (n == 0) return kDiskFull;
+    done += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+bool IsDirectory(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+// --- RecordFile ---
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) CloseFd(fd_);
+}
+
+int RecordFile::OpenExisting(std::string_view dos_name, std::size_t record_size) {
+  if (fd_ >= 0) CloseFd(fd_);
+  if (record_size == 0) return kAccessDenied;
+  int result = OpenFile(dos_name, O_RDWR, fd_);
+  if (result != 0) return result;
+  record_size_ = record_size;
+  position_ = 0;
+  return kOk;
+}
+
+int RecordFile::Create(std::string_view dos_name, std::size_t record_size) {
+  if (fd_ >= 0) CloseFd(fd_);
+  if (record_size == 0) return kAccessDenied;
+  int result = OpenFile(dos_name, O_RDWR | O_CREAT | O_TRUNC, fd_);
+  if (result != 0) return result;
+  record_size_ = record_size;
+  position_ = 0;
+  return kOk;
+}
+
+int RecordFile::Seek(long p) {
+  if (fd_ < 0) return kFileNotOpen;
+  if (p < 0) return kReadPastEnd;
+  position_ = p;
+  return kOk;
+}
+
+int RecordFile::Read(uint8_t* record) {
+  if (fd_ < 0) return kFileNotOpen;
+  if (static_cast<unsigned long>(position_) >
+      static_cast<unsigned long>(std::numeric_limits<off_t>::max()) / record_size_) {
+    return kReadPastEnd;
+  }
+  // Read into a buffer of our own, so a short record leaves the caller's as it was.
+  std::vector<uint8_t> buffer(record_size_);
+  std::size_t done = 0;
+  int result =
+      ReadFully(fd_, buffer.data(), record_size_,
+                static_cast<off_t>(position_) * static_cast<off_t>(record_size_), true, done);
+  if (result != 0) return result;
+  if (done < record_size_) return kReadPastEnd;
+  std::memcpy(record, buffer.data(), record_size_);
+  ++position_;
+  return kOk;
+}
+
+int RecordFile::Write(const uint8_t* record) {
+  if (fd_ < 0) return kFileNotOpen;
+  if (static_cast<unsigned long>(position_) >=
+      static_cast<unsigned long>(std::numeric_limits<off_t>::max()) / record_size_) {
+    return kDiskFull;
+  }
+  int result = WriteFully(fd_, record, record_size_,
+                          static_cast<off_t>(position_) * static_cast<off_t>(record_size_), true);
+  if (result != 0) return result;
+  ++position_;
+  return kOk;
+}
+
+int RecordFile::Count(long& count) const {
+  if (fd_ < 0) return kFileNotOpen;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return FromErrno(errno);
+  count = static_cast<long>(st.st_size / static_cast<off_t>(record_size_));
+  return kOk;
+}
+
+int RecordFile::Close() {
+  return CloseFd(fd_);
+}
+
+// --- BlockFile ---
+
+BlockFile::~BlockFile() {
+  if (fd_ >= 0) CloseFd(fd_);
+}
+
+int BlockFile::OpenExisting(std::string_view dos_name) {
+  if (fd_ >= 0) CloseFd(fd_);
+  return OpenFile(dos_name, O_RDWR, fd_, &host_path_);
+}
+
+int BlockFile::OpenRead(std::string_view dos_name) {
+  if (fd_ >= 0) CloseFd(fd_);
+  return OpenFile(dos_name, O_RDONLY, fd_, &host_path_);
+}
+
+int BlockFile::Create(std::string_view dos_name) {
+  if (fd_ >= 0) CloseFd(fd_);
+  return OpenFile(dos_name, O_RDWR | O_CREAT | O_TRUNC, fd_, &host_path_);
+}
+
+int BlockFile::Read(uint8_t* buffer, std::size_t size, std::size_t& done) {
+  done = 0;
+  if (fd_ < 0) return kFileNotOpen;
+  return ReadFully(fd_, buffer, size, 0, false, done);
+}
+
+int BlockFile::Write(const uint8_t* buffer, std::size_t size) {
+  if (fd_ < 0) return kFileNotOpen;
+  return WriteFully(fd_, buffer, size, 0, false);
+}
+
+int BlockFile::Close() {
+  return CloseFd(fd_);
+}
+
+// --- Names ---
+
+bool CanOpenReadWrite(std::string_view dos_name) {
+  int fd = -1;
+  if (OpenFile(dos_name, O_RDWR | O_NONBLOCK, fd) != 0) return false;
+  CloseFd(fd);
+  return true;
+}
+
+bool Exists(std::string_view dos_name) {
+  return ResolveExisting(dos_name).error == 0;
+}
+
+int Erase(std::string_view dos_name) {
+  Resolved r = ResolveExisting(dos_name);
+  if (r.error != 0) return r.error;
+  // DOS erases files only; unlink would refuse a directory too, but say so plainly.
+  if (IsDirectory(r.host_path)) return kAccessDenied;
+  if (unlink(r.host_path.c_str()) != 0) return FromErrno(errno);
+  return kOk;
+}
+
+int Rename(std::string_view old_name, std::string_view new_name) {
+  Resolved from = ResolveExisting(old_name);
+  if (from.error != 0) return from.error;
+  Resolved to = ResolveForCreate(new_name);
+  if (to.error == kFileNotFound) return kPathNotFound;
+  if (to.error != 0) return to.error;
+  // Two drive letters are two disks to DOS, even when the host keeps both
+  // on one file system.
+  if (from.drive != 0 && to.drive != 0 && from.drive != to.drive) return kNotSameDevice;
+  struct stat st;
+  // Also catches a new name that differs from the old one only by case:
+  // to DOS that is the same name, and it exists.
+  if (lstat(to.host_path.c_str(), &st) == 0) return kAccessDenied;
+  if (renameat2(AT_FDCWD, from.host_path.c_str(), AT_FDCWD, to.host_path.c_str(),
+                RENAME_NOREPLACE) == 0) {
+    return kOk;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FromErrno(errno);
+  // A file system without RENAME_NOREPLACE: a hard link cannot replace a
+  // name either; where even that is missing, the check above has to do.
+  if (!IsDirectory(from.host_path)) {
+    if (link(from.host_path.c_str(), to.host_path.c_str()) == 0) {
+      if (unlink(from.host_path.c_str()) == 0) return kOk;
+      int err = errno;
+      unlink(to.host_path.c_str());
+      return FromErrno(err);
+    }
+    if (errno == EEXIST || errno == EXDEV) return FromErrno(errno);
+  }
+  if (rename(from.host_path.c_str(), to.host_path.c_str()) != 0) return FromErrno(errno);
+  return kOk;
+}
+
+}  // namespace bwq::dos

@@ -1,0 +1,424 @@
+#include "platform/dos/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/files.h"
+
+namespace bwq::dos {
+namespace {
+
+constexpr int kDrives = 26;
+
+struct DriveState {
+  bool loaded = false;
+  std::array<std::string, kDrives> root;  // empty: not mapped
+  std::array<std::string, kDrives> cwd;   // empty: the drive's root
+  char made_current = 0;                  // last drive named in a change of directory
+};
+
+DriveState& Drives() {
+  static DriveState state;
+  return state;
+}
+
+int Index(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
+
+char Letter(int index) {
+  return static_cast<char>('A' + index);
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool HasDriveLetter(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && Index(path[0]) >= 0;
+}
+
+std::string StripTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+void LoadTable(std::string_view table) {
+  DriveState& s = Drives();
+  s = DriveState{};
+  s.loaded = true;
+  std::size_t start = 0;
+  while (start <= table.size()) {
+    std::size_t end = table.find(';', start);
+    if (end == std::string_view::npos) end = table.size();
+    std::string_view entry = table.substr(start, end - start);
+    start = end + 1;
+    if (entry.size() < 3 || entry[1] != '=' || Index(entry[0]) < 0 || entry[2] != '/') continue;
+    std::string root(entry.substr(2));
+    // The host's current directory comes back from getcwd without symbolic
+    // links, so the roots are kept the same way to compare with it.
+    if (char* real = realpath(root.c_str(), nullptr)) {
+      root = real;
+      std::free(real);
+    }
+    s.root[Index(entry[0])] = StripTrailingSlashes(root);
+  }
+}
+
+DriveState& Table() {
+  DriveState& s = Drives();
+  if (!s.loaded) {
+    const char* env = std::getenv("BWQ_DRIVES");
+    LoadTable(env ? env : "");
+  }
+  return s;
+}
+
+std::string HostCwd() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size())) return buffer.data();
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool Under(const std::string& path, const std::string& root) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path.compare(0, root.size(), root) == 0 &&
+         (path.size() == root.size() || path[root.size()] == '/');
+}
+
+bool IsDirectory(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The drive whose root holds host_path: the one named last if it does,
+// else the one with the longest root; -1 for none.
+int DriveHolding(const std::string& host_path) {
+  DriveState& s = Table();
+  if (host_path.empty()) return -1;
+  int made = Index(s.made_current);
+  if (made >= 0 && !s.root[made].empty() && Under(host_path, s.root[made])) return made;
+  int best = -1;
+  for (int i = 0; i < kDrives; ++i) {
+    if (s.root[i].empty() || !Under(host_path, s.root[i])) continue;
+    if (best < 0 || s.root[i].size() > s.root[best].size()) best = i;
+  }
+  return best;
+}
+
+// The current directory of a drive as a host path.
+std::string DriveCwd(int index) {
+  DriveState& s = Table();
+  std::string cwd = HostCwd();
+  if (DriveHolding(cwd) == index) return cwd;
+  const std::string& stored = s.cwd[index];
+  if (!stored.empty() && Under(stored, s.root[index]) && IsDirectory(stored)) return stored;
+  return s.root[index];
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool FoldEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+struct Match {
+  int error = 0;     // 0 found, kFileNotFound missing, else the error
+  std::string name;  // the host's name of the entry
+};
+
+// Finds the entry of dir named name (code page 437). An entry of exactly
+// that name wins; else the entries equal to it when ASCII letters are folded,
+// the first of them in byte order so that the choice does not depend on the
+// order of the directory. The name as given is tried too, for host names
+// that come in UTF-8 already (a search list from the host's PATH).
+Match FindEntry(const std::string& dir, std::string_view name) {
+  std::string translated = NameToHost(name);
+  std::string raw(name);
+  struct stat st;
+  for (const std::string* candidate : {&translated, &raw}) {
+    if (candidate == &raw && raw == translated) break;
+    if (lstat(Join(dir, *candidate).c_str(), &st) == 0) return {0, *candidate};
+    if (errno != ENOENT) return {FromErrno(errno), {}};
+  }
+  DIR* d = opendir(dir.c_str());
+  if (!d) return {errno == EACCES ? kAccessDenied : kFileNotFound, {}};
+  Match found{kFileNotFound, {}};
+  while (dirent* entry = readdir(d)) {
+    std::string_view entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    if (!FoldEqual(entry_name, translated) && !FoldEqual(entry_name, raw)) continue;
+    if (found.error != 0 || entry_name < found.name) found = {0, std::string(entry_name)};
+  }
+  closedir(d);
+  return found;
+}
+
+Resolved Resolve(std::string_view dos_path, bool for_create) {
+  DriveState& s = Table();
+  if (dos_path.empty()) return {kPathNotFound, {}, 0};
+  if (dos_path.find('\0') != std::string_view::npos) return {kPathNotFound, {}, 0};
+
+  std::string path;       // the host path so far, absolute
+  int drive = -1;         // the drive it lies on
+  std::size_t depth = 0;  // names below the drive's root
+  std::string_view rest = dos_path;
+
+  auto start_in_drive = [&](int index, bool at_root) {
+    drive = index;
+    path = at_root ? s.root[index] : DriveCwd(index);
+    depth = 0;
+    const std::string& root = s.root[index];
+    for (std::size_t i = root == "/" ? 0 : root.size(); i < path.size(); ++i) {
+      if (path[i] == '/' && i + 1 < path.size()) ++depth;
+    }
+  };
+
+  if (HasDriveLetter(rest)) {
+    int index = Index(rest[0]);
+    if (s.root[index].empty()) return {kInvalidDrive, {}, 0};
+    rest.remove_prefix(2);
+    start_in_drive(index, !rest.empty() && IsSeparator(rest[0]));
+  } else if (rest[0] == '/') {
+    path = "/";
+    drive = DriveHolding(path);
+    if (drive >= 0) start_in_drive(drive, true);
+  } else if (rest[0] == '\\') {
+    int current = Index(CurrentDrive());
+    if (!s.root[current].empty()) {
+      start_in_drive(current, true);
+    } else {
+      path = "/";
+    }
+  } else {
+    path = HostCwd();
+    if (path.empty()) return {kPathNotFound, {}, 0};
+    int holding = DriveHolding(path);
+    if (holding >= 0) start_in_drive(holding, false);
+  }
+
+  // Split into names; empty names (doubled or trailing separators) vanish.
+  std::vector<std::string_view> names;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && IsSeparator(rest[i])) ++i;
+    std::size_t begin = i;
+    while (i < rest.size() && !IsSeparator(rest[i])) ++i;
+    if (i > begin) names.push_back(rest.substr(begin, i - begin));
+  }
+
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    std::string_view name = names[n];
+    bool last = n + 1 == names.size();
+    if (name == ".") continue;
+    if (name == "..") {
+      if (drive >= 0 && depth == 0) return {kPathNotFound, {}, 0};
+      std::size_t slash = path.rfind('/');
+      path.erase(slash == 0 ? 1 : slash);
+      if (depth > 0) --depth;
+      continue;
+    }
+    Match match = FindEntry(path, name);
+    if (match.error == kFileNotFound) {
+      if (!last) return {kPathNotFound, {}, 0};
+      if (!for_create) return {kFileNotFound, {}, 0};
+      match.name = NameToHost(name);
+    } else if (match.error != 0) {
+      return {match.error, {}, 0};
+    }
+    path = Join(path, match.name);
+    ++depth;
+    if (!last && !IsDirectory(path)) return {kPathNotFound, {}, 0};
+  }
+  // Only "." and ".." (or nothing) after the start: the start itself must be there.
+  if ((names.empty() || names.back() == "." || names.back() == "..") && !IsDirectory(path)) {
+    return {kPathNotFound, {}, 0};
+  }
+  if (drive < 0) drive = DriveHolding(path);
+  return {0, path, drive >= 0 ? Letter(drive) : '\0'};
+}
+
+int64_t DiskFigure(int drive, bool free_space) {
+  DriveState& s = Table();
+  std::string where;
+  if (drive == 0) {
+    std::string cwd = HostCwd();
+    int holding = DriveHolding(cwd);
+    where = holding >= 0 ? s.root[holding] : (cwd.empty() ? "." : cwd);
+  } else if (drive >= 1 && drive <= kDrives) {
+    where = s.root[drive - 1];
+    if (where.empty()) return -1;
+  } else {
+    return -1;
+  }
+  struct statvfs fs;
+  if (statvfs(where.c_str(), &fs) != 0) return -1;
+  uint64_t blocks = free_space ? fs.f_bavail : fs.f_blocks;
+  uint64_t unit = fs.f_frsize;
+  if (blocks != 0 && unit > static_cast<uint64_t>(INT64_MAX) / blocks) return INT64_MAX;
+  return static_cast<int64_t>(blocks * unit);
+}
+
+}  // namespace
+
+void SetDriveTable(std::string_view table) {
+  LoadTable(table);
+}
+
+std::optional<std::string> DriveRoot(char letter) {
+  int index = Index(letter);
+  if (index < 0) return std::nullopt;
+  const std::string& root = Table().root[index];
+  if (root.empty()) return std::nullopt;
+  return root;
+}
+
+char CurrentDrive() {
+  DriveState& s = Table();
+  int holding = DriveHolding(HostCwd());
+  if (holding >= 0) return Letter(holding);
+  return s.made_current ? s.made_current : 'C';
+}
+
+Resolved ResolveExisting(std::string_view dos_path) {
+  return Resolve(dos_path, false);
+}
+Resolved ResolveForCreate(std::string_view dos_path) {
+  return Resolve(dos_path, true);
+}
+
+std::string NameToHost(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    auto byte = static_cast<uint8_t>(c);
+    // Below 128 the two agree, and the host has no pictures for 1..31.
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(byte));
+    }
+  }
+  return out;
+}
+
+std::string NameFromHost(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    auto byte = static_cast<uint8_t>(utf8[pos]);
+    if (byte < 0x80) {
+      out += utf8[pos++];
+      continue;
+    }
+    char32_t cp = 0;
+    std::optional<std::size_t> length = DecodeUtf8(utf8, pos, cp);
+    std::optional<uint8_t> mapped = length ? UnicodeToCp437(cp) : std::nullopt;
+    if (!mapped || *mapped < 0x80) return std::string(utf8);
+    out += static_cast<char>(*mapped);
+    pos += *length;
+  }
+  return out;
+}
+
+int ChangeDir(std::string_view dos_path) {
+  if (dos_path.empty()) return kOk;
+  Resolved r = ResolveExisting(dos_path);
+  // DOS answers a missing directory with "path not found", never "file not found".
+  if (r.error == kFileNotFound) return kPathNotFound;
+  if (r.error != 0) return r.error;
+  if (!IsDirectory(r.host_path)) return kPathNotFound;
+  if (chdir(r.host_path.c_str()) != 0) {
+    return errno == ENOENT ? kPathNotFound : FromErrno(errno);
+  }
+  DriveState& s = Table();
+  int drive = HasDriveLetter(dos_path) ? Index(dos_path[0]) : Index(r.drive);
+  if (drive >= 0) {
+    s.made_current = Letter(drive);
+    s.cwd[drive] = r.host_path;
+  }
+  return kOk;
+}
+
+std::string CurrentHostDir() {
+  return HostCwd();
+}
+
+int64_t DiskFree(int drive) {
+  return DiskFigure(drive, true);
+}
+int64_t DiskSize(int drive) {
+  return DiskFigure(drive, false);
+}
+
+int MakeDir(std::string_view dos_path) {
+  Resolved r = ResolveForCreate(dos_path);
+  if (r.error == kFileNotFound) return kPathNotFound;
+  if (r.error != 0) return r.error;
+  if (mkdir(r.host_path.c_str(), 0777) != 0) {
+    return errno == ENOENT ? kPathNotFound : FromErrno(errno);
+  }
+  return kOk;
+}
+
+int RemoveDir(std::string_view dos_path) {
+  Resolved r = ResolveExisting(dos_path);
+  if (r.error == kFileNotFound) return kPathNotFound;
+  if (r.error != 0) return r.error;
+  struct stat target;
+  if (lstat(r.host_path.c_str(), &target) != 0) return kPathNotFound;
+  if (!S_ISDIR(target.st_mode)) return kPathNotFound;
+  // The current directory, of the process or of any drive, and the roots
+  // of the drives stay: DOS refuses to remove them.
+  DriveState& s = Table();
+  std::vector<std::string> kept = {HostCwd()};
+  for (int i = 0; i < kDrives; ++i) {
+    if (s.root[i].empty()) continue;
+    kept.push_back(s.root[i]);
+    if (!s.cwd[i].empty()) kept.push_back(s.cwd[i]);
+  }
+  for (const std::string& dir : kept) {
+    struct stat st;
+    if (!dir.empty() && stat(dir.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+        st.st_ino == target.st_ino) {
+      return kCurrentDirectory;
+    }
+  }
+  if (rmdir(r.host_path.c_str()) != 0) {
+    return errno == ENOENT ? kPathNotFound : FromErrno(errno);
+  }
+  return kOk;
+}
+
+}  // namespace bwq::dos

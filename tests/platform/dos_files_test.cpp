@@ -1,0 +1,270 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/files.h"
+#include "platform/dos/paths.h"
+#include "tests/platform/dos_test_dir.h"
+
+namespace bwq::dos {
+namespace {
+
+using bwq::testing::DosTestDir;
+
+constexpr std::size_t kSize = 147;
+
+std::array<uint8_t, kSize> Record(uint8_t fill) {
+  std::array<uint8_t, kSize> r;
+  r.fill(fill);
+  return r;
+}
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDriveTable("C=" + dir_.Path());
+    dir_.Cd("");
+  }
+  DosTestDir dir_;
+};
+
+TEST_F(RecordFileTest, WritesAppendAtTheCountAndReadBackInOrder) {
+  RecordFile file;
+  ASSERT_EQ(file.Create("bwquen.mnu", kSize), 0);
+  for (uint8_t i = 1; i <= 3; ++i) ASSERT_EQ(file.Write(Record(i).data()), 0);
+  long count = 0;
+  ASSERT_EQ(file.Count(count), 0);
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(file.Seek(1), 0);
+  ASSERT_EQ(file.Write(Record(9).data()), 0);  // in place
+  ASSERT_EQ(file.Seek(3), 0);
+  ASSERT_EQ(file.Write(Record(4).data()), 0);  // at the count: appended
+  EXPECT_EQ(file.Position(), 4);
+  ASSERT_EQ(file.Close(), 0);
+  EXPECT_EQ(std::filesystem::file_size(dir_.Path("bwquen.mnu")), 4 * kSize);
+
+  RecordFile again;
+  ASSERT_EQ(again.OpenExisting("BWQUEN.MNU", kSize), 0);
+  std::array<uint8_t, kSize> r{};
+  for (uint8_t expected : {1, 9, 3, 4}) {
+    ASSERT_EQ(again.Read(r.data()), 0);
+    EXPECT_EQ(r, Record(expected));
+  }
+  EXPECT_EQ(again.Read(r.data()), kReadPastEnd);
+}
+
+TEST_F(RecordFileTest, CountRoundsDownAndReadsPastTheEndFail) {
+  dir_.WriteFile("m", std::string(15 * kSize + 1, 'a'));  // 2206 bytes
+  RecordFile file;
+  ASSERT_EQ(file.OpenExisting("m", kSize), 0);
+  long count = 0;
+  ASSERT_EQ(file.Count(count), 0);
+  EXPECT_EQ(count, 15);
+  std::array<uint8_t, kSize> r = Record(0x11);
+  ASSERT_EQ(file.Seek(15), 0);
+  EXPECT_EQ(file.Read(r.data()), kReadPastEnd);  // one byte is there, not a record
+  EXPECT_EQ(file.Position(), 15);
+  EXPECT_EQ(r, Record(0x11));
+  ASSERT_EQ(file.Seek(14), 0);
+  EXPECT_EQ(file.Read(r.data()), 0);
+  EXPECT_EQ(r, Record('a'));
+  EXPECT_EQ(file.Position(), 15);
+  // The next record written goes over the odd byte.
+  ASSERT_EQ(file.Write(Record(2).data()), 0);
+  EXPECT_EQ(std::filesystem::file_size(dir_.Path("m")), 16 * kSize);
+}
+
+TEST_F(RecordFileTest, AnEmptyFileHasNoRecordToRead) {
+  dir_.WriteFile("empty", "");
+  RecordFile file;
+  ASSERT_EQ(file.OpenExisting("empty", 228), 0);
+  std::array<uint8_t, 228> r{};
+  EXPECT_EQ(file.Read(r.data()), kReadPastEnd);
+  EXPECT_EQ(file.Position(), 0);
+}
+
+TEST_F(RecordFileTest, RewritingTheFirstRecordLeavesTheRestOfTheFile) {
+  std::string bytes(228 + 10, 'z');
+  dir_.WriteFile("BWQuen.CFG", bytes);
+  RecordFile file;
+  ASSERT_EQ(file.OpenExisting("bwquen.CFG", 228), 0);
+  std::array<uint8_t, 228> r{};
+  ASSERT_EQ(file.Read(r.data()), 0);
+  r[0] = 1;
+  ASSERT_EQ(file.Seek(0), 0);
+  ASSERT_EQ(file.Write(r.data()), 0);
+  ASSERT_EQ(file.Close(), 0);
+  bytes[0] = 1;
+  EXPECT_EQ(dir_.ReadFile("BWQuen.CFG"), bytes);
+}
+
+TEST_F(RecordFileTest, OpeningAndClosingFailures) {
+  RecordFile file;
+  EXPECT_EQ(file.OpenExisting("missing.mnu", kSize), kFileNotFound);
+  EXPECT_EQ(file.OpenExisting("nodir\\missing.mnu", kSize), kPathNotFound);
+  EXPECT_EQ(file.Create("nodir\\new.mnu", kSize), kPathNotFound);
+  EXPECT_FALSE(file.IsOpen());
+  std::array<uint8_t, kSize> r{};
+  long count = 0;
+  EXPECT_EQ(file.Read(r.data()), kFileNotOpen);
+  EXPECT_EQ(file.Write(r.data()), kFileNotOpen);
+  EXPECT_EQ(file.Seek(0), kFileNotOpen);
+  EXPECT_EQ(file.Count(count), kFileNotOpen);
+  ASSERT_EQ(file.Create("new.mnu", kSize), 0);
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(file.Close(), kFileNotOpen);
+}
+
+TEST_F(RecordFileTest, CreateTruncatesAndTheFileIsNotInherited) {
+  dir_.WriteFile("Old.Mnu", std::string(3 * kSize, 'o'));
+  RecordFile file;
+  ASSERT_EQ(file.Create("old.mnu", kSize), 0);
+  long count = -1;
+  ASSERT_EQ(file.Count(count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("old.mnu")));  // the existing name was used
+  BlockFile block;
+  ASSERT_EQ(block.OpenExisting("old.mnu"), 0);
+  EXPECT_NE(fcntl(block.Fd(), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+TEST_F(RecordFileTest, BlockFilesCopyByteForByte) {
+  std::string data;
+  for (int i = 0; i < 40000; ++i) data += static_cast<char>(i * 31);
+  dir_.WriteFile("src.bin", data);
+  BlockFile in, out;
+  ASSERT_EQ(in.OpenRead("SRC.BIN"), 0);
+  ASSERT_EQ(out.Create("dst.bin"), 0);
+  std::vector<uint8_t> buffer(16384);
+  std::vector<std::size_t> blocks;
+  for (;;) {
+    std::size_t done = 0;
+    ASSERT_EQ(in.Read(buffer.data(), buffer.size(), done), 0);
+    if (done == 0) break;
+    blocks.push_back(done);
+    ASSERT_EQ(out.Write(buffer.data(), done), 0);
+  }
+  EXPECT_EQ(blocks, (std::vector<std::size_t>{16384, 16384, 40000 - 2 * 16384}));
+  EXPECT_EQ(in.Close(), 0);
+  EXPECT_EQ(out.Close(), 0);
+  EXPECT_EQ(out.Close(), kFileNotOpen);
+  EXPECT_EQ(dir_.ReadFile("dst.bin"), data);
+  EXPECT_EQ(in.OpenRead("none.bin"), kFileNotFound);
+}
+
+class FileNamesTest : public RecordFileTest {};
+
+TEST_F(FileNamesTest, RenameRefusesAnExistingName) {
+  dir_.WriteFile("a.txt", "A");
+  dir_.WriteFile("B.TXT", "B");
+  EXPECT_EQ(Rename("a.txt", "b.txt"), kAccessDenied);
+  EXPECT_EQ(Rename("a.txt", "A.TXT"), kAccessDenied);  // the same name to DOS
+  EXPECT_EQ(dir_.ReadFile("a.txt"), "A");
+  EXPECT_EQ(dir_.ReadFile("B.TXT"), "B");
+  EXPECT_EQ(Rename("missing.txt", "c.txt"), kFileNotFound);
+  EXPECT_EQ(Rename("a.txt", "nodir\\c.txt"), kPathNotFound);
+
+  dir_.MakeDirs("Sub");
+  EXPECT_EQ(Rename("a.txt", "c:\\sub\\moved.txt"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("a.txt")));
+  EXPECT_EQ(dir_.ReadFile("Sub/moved.txt"), "A");
+}
+
+TEST_F(FileNamesTest, RenameToAnotherDriveIsRefused) {
+  dir_.MakeDirs("c");
+  dir_.MakeDirs("d");
+  dir_.WriteFile("c/f.txt", "F");
+  SetDriveTable("C=" + dir_.Path("c") + ";D=" + dir_.Path("d"));
+  EXPECT_EQ(Rename("c:\\f.txt", "d:\\f.txt"), kNotSameDevice);
+  EXPECT_EQ(dir_.ReadFile("c/f.txt"), "F");
+}
+
+TEST_F(FileNamesTest, EraseAndTheExistenceTests) {
+  dir_.WriteFile("Note.txt", "n");
+  dir_.WriteFile("ro.txt", "r");
+  chmod(dir_.Path("ro.txt").c_str(), 0444);
+  dir_.MakeDirs("Dir");
+  EXPECT_TRUE(CanOpenReadWrite("NOTE.TXT"));
+  EXPECT_TRUE(Exists("note.txt"));
+  EXPECT_TRUE(Exists("ro.txt"));
+  if (geteuid() != 0) {
+    EXPECT_FALSE(CanOpenReadWrite("ro.txt"));  // root may open anything
+  }
+  EXPECT_TRUE(Exists("dir"));
+  EXPECT_FALSE(CanOpenReadWrite("dir"));
+  EXPECT_FALSE(CanOpenReadWrite("none.txt"));
+  EXPECT_FALSE(Exists("none.txt"));
+
+  EXPECT_EQ(Erase("dir"), kAccessDenied);
+  EXPECT_EQ(Erase("none.txt"), kFileNotFound);
+  EXPECT_EQ(Erase("nodir\\none.txt"), kPathNotFound);
+  EXPECT_EQ(Erase("note.TXT"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("Note.txt")));
+}
+
+TEST_F(FileNamesTest, MakeAndRemoveDirectories) {
+  EXPECT_EQ(MakeDir("c:\\New"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("New")));
+  EXPECT_EQ(MakeDir("c:\\new"), kAccessDenied);  // exists
+  EXPECT_EQ(MakeDir("c:\\none\\sub"), kPathNotFound);
+  EXPECT_EQ(MakeDir("q:\\sub"), kInvalidDrive);
+  EXPECT_EQ(MakeDir("new\\Sub"), 0);
+  dir_.WriteFile("New/Sub/f", "f");
+  EXPECT_EQ(RemoveDir("c:\\new\\sub"), kAccessDenied);  // not empty
+  EXPECT_EQ(RemoveDir("c:\\none"), kPathNotFound);
+  EXPECT_EQ(RemoveDir("new\\sub\\f"), kPathNotFound);  // a file
+  std::filesystem::remove(dir_.Path("New/Sub/f"));
+  ASSERT_EQ(ChangeDir("c:\\new\\sub"), 0);
+  EXPECT_EQ(RemoveDir("c:\\new\\sub"), kCurrentDirectory);
+  EXPECT_EQ(RemoveDir("c:\\"), kCurrentDirectory);  // a drive's root stays
+  ASSERT_EQ(ChangeDir(".."), 0);
+  EXPECT_EQ(RemoveDir("SUB"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("New/Sub")));
+}
+
+TEST_F(FileNamesTest, ChangeDirKeepsACurrentDirectoryPerDrive) {
+  dir_.MakeDirs("c/BW/Work");
+  dir_.MakeDirs("d/Files");
+  SetDriveTable("C=" + dir_.Path("c") + ";D=" + dir_.Path("d"));
+  ASSERT_EQ(ChangeDir("c:\\bw"), 0);
+  EXPECT_EQ(CurrentDrive(), 'C');
+  ASSERT_EQ(ChangeDir("d:\\files"), 0);
+  EXPECT_EQ(CurrentDrive(), 'D');
+  EXPECT_EQ(CurrentHostDir(), dir_.Path("d/Files"));
+  // "c:work" starts from drive C's own current directory.
+  EXPECT_EQ(ResolveExisting("c:work").host_path, dir_.Path("c/BW/Work"));
+  ASSERT_EQ(ChangeDir("c:"), 0);
+  EXPECT_EQ(CurrentHostDir(), dir_.Path("c/BW"));
+  EXPECT_EQ(CurrentDrive(), 'C');
+
+  EXPECT_EQ(ChangeDir(""), 0);  // nothing changes
+  EXPECT_EQ(CurrentHostDir(), dir_.Path("c/BW"));
+  EXPECT_EQ(ChangeDir("c:\\bw\\missing"), kPathNotFound);
+  EXPECT_EQ(ChangeDir("missing\\x"), kPathNotFound);
+  EXPECT_EQ(ChangeDir("e:\\"), kInvalidDrive);
+  EXPECT_EQ(CurrentHostDir(), dir_.Path("c/BW"));
+}
+
+TEST_F(FileNamesTest, DiskFiguresForMappedAndMissingDrives) {
+  SetDriveTable("D=" + dir_.Path());
+  int64_t free_space = DiskFree(4);
+  int64_t size = DiskSize(4);
+  EXPECT_GT(size, 0);
+  EXPECT_GE(free_space, 0);
+  EXPECT_LE(free_space, size);
+  EXPECT_GT(DiskSize(0), 0);  // the current directory's file system
+  for (int missing : {1, 3, 27, 255}) {
+    EXPECT_EQ(DiskFree(missing), -1) << missing;
+    EXPECT_EQ(DiskSize(missing), -1) << missing;
+  }
+}
+
+}  // namespace
+}  // namespace bwq::dos
