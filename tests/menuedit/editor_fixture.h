@@ -1,0 +1,143 @@
+// What the editor tests share: a fresh temporary working directory per test,
+// a run of an editor to its end or to the point where it waits for a key the
+// script does not have, and reading the main window back as text.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/halt.h"
+#include "platform/host.h"
+#include "platform/screen_memory.h"
+
+namespace bwq::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+// The main window of both editors: box at row 2, column 5, 73 wide, 21 high.
+constexpr int kInsideTop = 3;
+constexpr int kInsideLeft = 6;
+constexpr int kInsideWidth = 71;
+
+// Screen cells as UTF-8, trailing blanks dropped.
+inline std::string ScreenText(int row, int col, int width) {
+  std::string cells;
+  for (int c = col; c < col + width; ++c) cells += static_cast<char>(Screen().Char(row, c));
+  cells.erase(cells.find_last_not_of(' ') + 1);
+  return Cp437ToUtf8(cells);
+}
+
+// Inside row of the main window, counted from 1.
+inline std::string InsideRow(int row) {
+  return ScreenText(kInsideTop + row - 1, kInsideLeft, kInsideWidth);
+}
+
+inline std::string ScreenRow(int row) {
+  return ScreenText(row, 1, ScreenMemory::kCols);
+}
+
+// How an editor run ended.
+struct RunResult {
+  bool waiting = false;  // still waiting for a key when the script ran out
+  int code = -1;         // exit code of an end
+  std::string report;
+};
+
+inline RunResult RunEditor(const std::function<void()>& editor) {
+  RunResult result;
+  try {
+    editor();
+    result.code = 0;
+  } catch (const ProgramEnd& end) {
+    result.code = end.code;
+    result.report = end.report;
+  } catch (const OutOfKeys&) {
+    result.waiting = true;
+  }
+  return result;
+}
+
+inline Bytes ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::string& name, const Bytes& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// Bytes 0, 1, 2, ... wrapping at 256: every byte of a file differs from its
+// neighbours, so a byte that moves or changes shows.
+inline Bytes Pattern(std::size_t size, uint8_t seed = 0) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+  return bytes;
+}
+
+// A headless device that notes what the main window's first inside row
+// showed while the program paused.
+class PauseWatchingDevice : public HeadlessDevice {
+ public:
+  using HeadlessDevice::HeadlessDevice;
+  void Idle(int ms) override {
+    pauses.push_back({InsideRow(1), ms});
+    HeadlessDevice::Idle(ms);
+  }
+  struct Pause {
+    std::string first_row;
+    int ms;
+  };
+  std::vector<Pause> pauses;
+
+  int MsShowing(const std::string& text) const {
+    int total = 0;
+    for (const Pause& p : pauses)
+      if (p.first_row == text) total += p.ms;
+    return total;
+  }
+};
+
+// Each test runs in a directory of its own, removed afterwards.
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_cwd_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "bwq_editor_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+    crt::Reset();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved_cwd_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Names of the files in the working directory.
+  std::vector<std::string> DirectoryNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  HeadlessHost host_;
+  std::filesystem::path saved_cwd_;
+  std::filesystem::path dir_;
+};
+
+}  // namespace bwq::testing
