@@ -1,8 +1,414 @@
-// Placeholder until this menu lands.
+// The "DOS Utils" pull-down and its utilities: free space, copy and move,
+// directories, delete, rename, date, time and environment. Each utility
+// takes over the screen with its windows, holds a question-and-answer
+// dialog through the text console and gives the pull-down back.
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/environment.h"
+#include "platform/dos/files.h"
+#include "platform/dos/paths.h"
+#include "screen/kit.h"
+#include "shell/clock.h"
+#include "shell/copy_file.h"
 #include "shell/shell_state.h"
 
 namespace bwq::shell {
 
-void DosUtilitiesMenu() {}
+namespace {
+
+constexpr int kClockColumn = 42;
+constexpr int kClockRow = 16;
+
+char UpperChar(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// A whole number typed in the range lo..hi; anything else asks again, so a
+// drive number of 267 is not taken for drive 11, nor a year of 67527 for
+// 1991.
+long ReadNumberIn(long lo, long hi) {
+  for (;;) {
+    long n = crt::ReadNumber();
+    if (n >= lo && n <= hi) return n;
+  }
+}
+
+uint16_t ReadWord() {
+  return static_cast<uint16_t>(ReadNumberIn(0, 0xFFFF));
+}
+
+// n right-aligned in width columns, filled with spaces on the left; a wider
+// number is written whole.
+std::string RightAligned(long n, std::size_t width) {
+  std::string s = std::to_string(n);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+// Environment strings are host text; the screen shows code page 437. The
+// console reads CR, LF, BS and BEL as commands, so a string holding them is
+// shown with a blank there instead of moving the cursor.
+std::string Printable(const std::string& host_text) {
+  std::string s = dos::NameFromHost(host_text);
+  for (char& c : s) {
+    if (c == '\r' || c == '\n' || c == '\b' || c == '\a') c = ' ';
+  }
+  return s;
+}
+
+void PressReturn(std::string_view text) {
+  crt::WriteLn(text);
+  crt::ReadLn();
+}
+
+struct TwoWindowScreen {
+  uint8_t back_text, back_frame;
+  int back_style;
+  std::string_view back_title;
+  uint8_t back_title_attr;
+  uint8_t fill;
+  int row, col, height, width;
+  uint8_t text, frame;
+  int style;
+  std::string_view title;  // empty: none
+  uint8_t title_attr;
+};
+
+// The background window with its fill, then the framed inner window that
+// grows from the centre; then the directory, the clock off, the inside
+// cleared and, for dialogs that read names, the cursor on.
+void OpenTwoWindows(const TwoWindowScreen& s, const std::string& directory, bool cursor) {
+  OpenWindow(1, 1, 25, 80, s.back_text, s.back_frame, s.back_style, 0, 0, 0);
+  FrameTitle(2, s.back_title_attr, s.back_title);
+  FillBlock(2, 2, 23, 78, s.fill, 7);
+  crt::Delay(200);
+  OpenWindow(s.row, s.col, s.height, s.width, s.text, s.frame, s.style, 8, 2, 1);
+  if (!s.title.empty()) FrameTitle(2, s.title_attr, s.title);
+  if (!directory.empty()) ChangeDirOrDie(directory);
+  ClockOff();
+  crt::ClrScr();
+  if (cursor) CursorOn();
+}
+
+void OpenOneWindow(std::string_view title, uint8_t title_attr, bool cursor) {
+  OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0);
+  if (!title.empty()) FrameTitle(2, title_attr, title);
+  ClockOff();
+  crt::ClrScr();
+  if (cursor) CursorOn();
+}
+
+void CloseTwoWindows(bool cursor_was_on) {
+  CloseWindow();
+  CloseWindow();
+  if (cursor_was_on) HideCursor();
+  ChangeToMenuPath();
+}
+
+std::string ReadName() {
+  crt::Write(" ...> ");
+  return crt::ReadLn(255);
+}
+
+void FreeSpace() {
+  OpenTwoWindows(
+      {MakeAttr(14, 1), MakeAttr(14, 1), 1, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 21,
+       74, MakeAttr(11, 1), MakeAttr(10, 4), 5, "[ Free Space On Drive ]", MakeAttr(14, 1)},
+      {}, false);
+  bool done = false;
+  do {
+    crt::ClrScr();
+    crt::WriteLn(" Corresponding Drive Numbers");
+    crt::WriteLn(" Current=0,A=1,B=2,C=3,D=4,E=5....K=11");
+    crt::WriteLn("          ");
+    crt::Write(" Enter Drive To Check: ");
+    int drive = static_cast<int>(ReadNumberIn(0, 255));
+    crt::WriteLn("   ");
+    crt::Write(" Please Wait, Checking Drive ");
+    if (drive == 0) {
+      crt::WriteLn("Current");
+    } else if (drive <= 11) {
+      crt::WriteLn(std::string(1, static_cast<char>('A' + drive - 1)));
+    }
+    crt::WriteLn("     ");
+    crt::Write(" Your Drive Has.......... ");
+    crt::Write(std::to_string(dos::DiskFree(drive)));
+    crt::WriteLn(" Bytes free");
+    crt::Write(" Total Disk Size......... ");
+    crt::Write(std::to_string(dos::DiskSize(drive)));
+    crt::WriteLn(" Bytes");
+    crt::Write(" Amount Of Disk Used..... ");
+    crt::Write(std::to_string(dos::DiskSize(drive) - dos::DiskFree(drive)));
+    crt::WriteLn(" Bytes");
+    crt::Write("***************************************");
+    crt::WriteLn("      ");
+    crt::WriteLn("      ");
+    crt::Write(" Enter Choice:  <Q> Quit   <A> Another Drive...> ");
+    char answer = UpperChar(crt::ReadChar());
+    if (answer == 'A') done = false;
+    if (answer == 'Q') done = true;
+  } while (!done);
+  CloseTwoWindows(false);
+}
+
+void CopyAFile() {
+  OpenTwoWindows({MakeAttr(14, 1),
+                  MakeAttr(14, 1),
+                  3,
+                  "< MAROWIND SOFTWARE >",
+                  MakeAttr(14, 1),
+                  178,
+                  3,
+                  5,
+                  19,
+                  70,
+                  MakeAttr(14, 1),
+                  MakeAttr(14, 1),
+                  2,
+                  {},
+                  0},
+                 {}, true);
+  crt::Write(" Keep File After Copy <Y/N>? ");
+  bool move = UpperChar(crt::ReadChar()) != 'Y';
+  crt::WriteLn("   ");
+  crt::WriteLn(" Enter Path & File Name to Copy: ");
+  std::string source = ReadName();
+  crt::WriteLn("   ");
+  crt::WriteLn(" Enter Path & New(or Same) File Name To Copy To: ");
+  std::string dest = ReadName();
+  uint16_t result = 0;
+  CopyFile(source, dest, result, move);
+  crt::WriteLn(result != 0 ? " Copy Failed !!! " : " File Successfully Copied ");
+  crt::WriteLn(" ");
+  PressReturn(" Press <Return> to Return to Menu ");
+  CloseTwoWindows(true);
+}
+
+void MakeADirectory() {
+  OpenTwoWindows(
+      {MakeAttr(14, 0), MakeAttr(14, 1), 2, " < MAROWIND SOFTWARE >", MakeAttr(14, 0), 176, 3, 3,
+       21, 75, MakeAttr(11, 0), MakeAttr(11, 0), 7, "[ Make Directory ]", MakeAttr(11, 4)},
+      Config.BbsPath(), true);
+  crt::WriteLn(" Enter Path and Name of Directory(IE: d:\\bw\\new)");
+  std::string name = ReadName();
+  if (dos::MakeDir(name) != 0) {
+    crt::WriteLn(" Unable to Make Directory ");
+    crt::Delay(750);
+  } else {
+    crt::WriteLn(" Directory Created ");
+  }
+  crt::WriteLn(" ");
+  PressReturn(" Press <Return> to Return to Menu");
+  CloseTwoWindows(true);
+}
+
+void RemoveADirectory() {
+  OpenTwoWindows(
+      {MakeAttr(14, 0), MakeAttr(14, 1), 2, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 20,
+       74, MakeAttr(10, 0), MakeAttr(10, 0), 6, "[ Remove Directory ]", MakeAttr(14, 1)},
+      Config.WorkPath(), true);
+  crt::WriteLn(" Enter Path and Name of Directory To Delete ");
+  std::string name = ReadName();
+  if (dos::RemoveDir(name) == 0) {
+    crt::WriteLn(" Directory Removed ");
+    crt::Delay(750);
+  } else {
+    crt::WriteLn(" Unable to Remove Directory ");
+  }
+  crt::WriteLn("  ");
+  PressReturn(" Press <Return> to Return to Menu ");
+  CloseTwoWindows(true);
+}
+
+constexpr TwoWindowScreen FileScreen(std::string_view title) {
+  return {MakeAttr(14, 0),
+          MakeAttr(14, 1),
+          2,
+          "< MAROWIND SOFTWARE >",
+          MakeAttr(14, 1),
+          'E',
+          5,
+          5,
+          15,
+          50,
+          MakeAttr(11, 4),
+          MakeAttr(11, 4),
+          5,
+          title,
+          MakeAttr(14, 4)};
+}
+
+// DOS's existence test: a file that cannot be opened for reading and
+// writing (missing, read-only, in use) counts as missing.
+bool ReportMissing(const std::string& name) {
+  if (dos::CanOpenReadWrite(name)) return false;
+  crt::WriteLn(" Sorry This file does not exist ");
+  crt::WriteLn(" Exiting to Main Menu ");
+  crt::Delay(2000);
+  return true;
+}
+
+void DeleteAFile() {
+  OpenTwoWindows(FileScreen("[ Delete File ]"), Config.BbsPath(), true);
+  crt::WriteLn("             ");
+  crt::WriteLn(" Please Enter Path and File To Delete: ");
+  std::string name = ReadName();
+  if (!ReportMissing(name) && dos::Erase(name) != 0) {
+    crt::WriteLn(" Unable to Delete this file ");
+    crt::WriteLn(" Exiting to Main Menu ");
+    crt::Delay(3000);
+  }
+  crt::WriteLn("  ");
+  PressReturn(" Press <Return> to Return to Menu ");
+  CloseTwoWindows(true);
+}
+
+void RenameAFile() {
+  OpenTwoWindows(FileScreen("[ Rename File ]"), Config.BbsPath(), true);
+  crt::WriteLn("             ");
+  crt::WriteLn(" Please Enter Path and File Name To Rename:");
+  std::string name = ReadName();
+  if (!ReportMissing(name)) {
+    crt::WriteLn(" Please Enter New Name(with Path): ");
+    std::string new_name = ReadName();
+    if (dos::Rename(name, new_name) != 0) {
+      crt::WriteLn(" Unable to Rename this file ");
+      crt::WriteLn(" Exiting to Main Menu ");
+      crt::Delay(2000);
+    }
+  }
+  crt::WriteLn("    ");
+  PressReturn(" Press <Return> to Return to Menu ");
+  CloseTwoWindows(true);
+}
+
+void SetSystemDate() {
+  OpenOneWindow("< Marowind Brinwold Assistant Help Screen >", MakeAttr(11, 0), true);
+  bool done = false;
+  do {
+    crt::Write("Use Numbers Only...IE: Year 1990 Month 10 Day 29");
+    crt::WriteLn(" ");
+    CursorOn();
+    crt::Write("Enter Year ");
+    uint16_t year = ReadWord();
+    crt::Write("Enter Month ");
+    uint16_t month = ReadWord();
+    crt::Write("Enter Day");
+    uint16_t day = ReadWord();
+    dos::Clock().SetDate(year, month, day);
+    // What DOS holds now: a refused date shows the date it kept.
+    dos::Date held = dos::Clock().GetDate();
+    crt::WriteLn("You Entered: " + RightAligned(held.year, 4) + "/" + RightAligned(held.month, 2) +
+                 "/" + RightAligned(held.day, 2));
+    crt::WriteLn("Enter Choice  <Q> Quit  <S> Set Date Again..>");
+    char answer = UpperChar(crt::ReadChar());
+    if (answer == 'S') done = false;
+    if (answer == 'Q') done = true;
+  } while (!done);
+  CloseWindow();
+  HideCursor();
+  ChangeToMenuPath();
+}
+
+void SetSystemTime() {
+  OpenOneWindow({}, 0, true);
+  bool done = false;
+  do {
+    crt::ClrScr();
+    crt::WriteLn(" ");
+    CursorOn();
+    crt::Write("Enter Hour ");
+    uint16_t hour = ReadWord();
+    crt::Write("Enter Minutes ");
+    uint16_t minute = ReadWord();
+    crt::Write("Enter Seconds ");
+    uint16_t second = ReadWord();
+    dos::Clock().SetTime(hour, minute, second, 0);
+    crt::WriteLn("You Entered: " + RightAligned(hour, 2) + ":" + RightAligned(minute, 2) + ":" +
+                 RightAligned(second, 2));
+    crt::Write("Enter Choice  <Q> Quit  <S> Set Time Again..>");
+    char answer = UpperChar(crt::ReadChar());
+    if (answer == 'S') done = false;
+    if (answer == 'Q') done = true;
+  } while (!done);
+  CloseWindow();
+  HideCursor();
+  ChangeToMenuPath();
+}
+
+void EnvironmentSettings() {
+  OpenOneWindow(" Environment Settings ", MakeAttr(14, 0), false);
+  crt::WriteLn(" These are the Environment Variables as set in your Autoexec.bat File");
+  crt::WriteLn(" To change them use an editor and edit your Autoexec.bat File ");
+  crt::WriteLn("****************************************************** ");
+  // Every string, however many: the count is not cut to one byte.
+  int count = dos::EnvCount();
+  for (int i = 1; i <= count; ++i) crt::WriteLn(Printable(dos::EnvStr(i)));
+  crt::WriteLn("******************************************************  ");
+  crt::WriteLn(" ");
+  PressReturn(" Press <Return> to Return to Menu");
+  CloseWindow();
+  ChangeToMenuPath();
+}
+
+void RunUtility(int item) {
+  switch (item) {
+    case 1:
+      FreeSpace();
+      break;
+    case 2:
+      CopyAFile();
+      break;
+    case 4:
+      MakeADirectory();
+      break;
+    case 5:
+      RemoveADirectory();
+      break;
+    case 6:
+      DeleteAFile();
+      break;
+    case 7:
+      RenameAFile();
+      break;
+    case 8:
+      SetSystemDate();
+      break;
+    case 9:
+      SetSystemTime();
+      break;
+    case 10:
+      EnvironmentSettings();
+      break;
+    default:
+      break;  // 3 is "Not Used" and cannot be chosen
+  }
+}
+
+}  // namespace
+
+void DosUtilitiesMenu() {
+  WriteDirect(23, 10, "        Menu of Dos Utilities Built into BWQuen 3.50          ", 14);
+  OpenWindow(4, 48, 12, 25, MakeAttr(14, 1), MakeAttr(14, 4), 3, 8, 2, 0);
+  FrameTitle(2, MakeAttr(14, 1), "< Utilities Menu >");
+  FrameTitle(4, MakeAttr(14, 4), " <Esc> to Quit ");
+  MainLoopDone = false;
+  while (!MainLoopDone) {
+    PullDownMenu(DosUtilitiesDef);
+    if (DosUtilitiesDef.Current == 0) {
+      CloseWindow();
+      MainLoopDone = true;
+    } else {
+      RunUtility(DosUtilitiesDef.Current);
+    }
+  }
+  MainLoopDone = false;
+  ClockOn(kClockColumn, kClockRow);
+}
 
 }  // namespace bwq::shell

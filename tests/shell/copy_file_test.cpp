@@ -1,0 +1,196 @@
+#include "shell/copy_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos/paths.h"
+
+namespace bwq::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Pattern(std::size_t size, int seed = 7) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    s[i] = static_cast<char>((i * 31 + seed * (i / 977)) & 0xFF);
+  return s;
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ino_t Inode(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CopyFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "bwq-copy-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+    fs::create_directory(dir_ / "c");
+    fs::create_directory(dir_ / "d");
+    dos::SetDriveTable("C=" + (dir_ / "c").string() + ";D=" + (dir_ / "d").string());
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    dos::SetDriveTable("");
+    fs::remove_all(dir_);
+  }
+  uint16_t Copy(const std::string& source, const std::string& dest, bool move) {
+    uint16_t result = 12345;
+    CopyFile(source, dest, result, move);
+    return result;
+  }
+  // In a child: a file size limit of 40000 bytes, so the third block's
+  // write fails as on a full disk. Exits 0 when the copy failed cleanly.
+  [[noreturn]] void CopyUnderSizeLimit(const std::string& bytes, bool move) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{40000, 40000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    uint16_t result = 0;
+    CopyFile("C:\\SRC.DAT", "D:\\DST.DAT", result, move);
+    bool ok = result != 0 && !fs::exists(dir_ / "d" / "dst.dat") &&
+              !fs::exists(dir_ / "d" / "DST.DAT") && ReadBytes(dir_ / "c" / "src.dat") == bytes;
+    std::fprintf(stderr, "result %u\n", result);
+    std::_Exit(ok ? 0 : 1);
+  }
+  fs::path dir_;
+  fs::path old_cwd_;
+};
+
+TEST_F(CopyFileTest, CopiesEveryByteIncludingAShortLastBlock) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1000}, kCopyBlockSize, 3 * kCopyBlockSize + 17}) {
+    SCOPED_TRACE(size);
+    std::string bytes = Pattern(size);
+    WriteBytes(dir_ / "src.dat", bytes);
+    EXPECT_EQ(Copy("src.dat", "dst.dat", false), 0);
+    EXPECT_EQ(ReadBytes(dir_ / "dst.dat"), bytes);
+    EXPECT_EQ(ReadBytes(dir_ / "src.dat"), bytes);
+    EXPECT_EQ(fs::file_size(dir_ / "dst.dat"), size);
+  }
+}
+
+TEST_F(CopyFileTest, RefusesEveryNameOfTheSourceItselfAndLeavesItAlone) {
+  std::string bytes = Pattern(5000);
+  WriteBytes(dir_ / "c" / "data.dat", bytes);
+  fs::create_hard_link(dir_ / "c" / "data.dat", dir_ / "c" / "hard.dat");
+  fs::create_symlink(dir_ / "c" / "data.dat", dir_ / "c" / "soft.dat");
+  fs::create_directory_symlink(dir_ / "c", dir_ / "d" / "alias");
+  ino_t inode = Inode(dir_ / "c" / "data.dat");
+  std::vector<std::string> before = Listing(dir_);
+  const std::string full = (dir_ / "c" / "data.dat").string();
+  const std::vector<std::string> dests = {
+      "c/data.dat",          // the same string
+      "c/DATA.DAT",          // another letter case
+      "C/Data.Dat",          // case in the directory too
+      full,                  // a full path against a relative one
+      "./c/../c/data.dat",   // another way through the directories
+      "c/hard.dat",          // a hard link
+      "c/soft.dat",          // a symbolic link
+      "C:\\DATA.DAT",        // the drive the file is on
+      "D:\\ALIAS\\data.dat"  // another drive that reaches the same directory
+  };
+  for (bool move : {false, true}) {
+    for (const std::string& dest : dests) {
+      SCOPED_TRACE(dest + (move ? " (move)" : " (copy)"));
+      EXPECT_EQ(Copy("c/data.dat", dest, move), 5);
+      EXPECT_EQ(ReadBytes(dir_ / "c" / "data.dat"), bytes);
+      EXPECT_EQ(Inode(dir_ / "c" / "data.dat"), inode);
+      EXPECT_EQ(Listing(dir_), before);
+    }
+  }
+}
+
+TEST_F(CopyFileTest, AMissingSourceOrDestinationDirectoryGivesTheDosError) {
+  EXPECT_EQ(Copy("nothing.dat", "dst.dat", false), 2);
+  EXPECT_EQ(Copy("nothing.dat", "dst.dat", true), 2);
+  EXPECT_FALSE(fs::exists(dir_ / "dst.dat"));
+  WriteBytes(dir_ / "src.dat", "abc");
+  EXPECT_EQ(Copy("src.dat", "nodir/dst.dat", false), 3);
+  EXPECT_EQ(Copy("src.dat", "nodir/dst.dat", true), 3);
+  EXPECT_EQ(ReadBytes(dir_ / "src.dat"), "abc");
+}
+
+TEST_F(CopyFileTest, MoveWithinADriveIsARename) {
+  std::string bytes = Pattern(70000);
+  WriteBytes(dir_ / "c" / "old.dat", bytes);
+  ino_t inode = Inode(dir_ / "c" / "old.dat");
+  fs::create_directory(dir_ / "c" / "sub");
+  EXPECT_EQ(Copy("C:\\OLD.DAT", "C:\\SUB\\NEW.DAT", true), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "c" / "old.dat"));
+  EXPECT_EQ(Inode(dir_ / "c" / "sub" / "NEW.DAT"), inode);
+  EXPECT_EQ(ReadBytes(dir_ / "c" / "sub" / "NEW.DAT"), bytes);
+}
+
+TEST_F(CopyFileTest, AnExistingDestinationIsOverwrittenByCopyAndByMove) {
+  std::string bytes = Pattern(20000);
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move);
+    WriteBytes(dir_ / "src.dat", bytes);
+    WriteBytes(dir_ / "dst.dat", std::string(50000, 'x'));
+    EXPECT_EQ(Copy("src.dat", "dst.dat", move), 0);
+    EXPECT_EQ(ReadBytes(dir_ / "dst.dat"), bytes);
+    EXPECT_EQ(fs::exists(dir_ / "src.dat"), !move);
+  }
+}
+
+TEST_F(CopyFileTest, MoveAcrossDrivesCopiesAndErasesTheSource) {
+  std::string bytes = Pattern(40000);
+  WriteBytes(dir_ / "c" / "a.dat", bytes);
+  ino_t inode = Inode(dir_ / "c" / "a.dat");
+  EXPECT_EQ(Copy("C:\\A.DAT", "D:\\B.DAT", true), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "c" / "a.dat"));
+  EXPECT_EQ(ReadBytes(dir_ / "d" / "B.DAT"), bytes);
+  EXPECT_NE(Inode(dir_ / "d" / "B.DAT"), inode);
+}
+
+// A copy that fails midway (here: the file size limit, as a full disk)
+// leaves no partial destination, also none of a file that was there, and
+// never loses the source. Runs in a child, where the limit is set.
+TEST_F(CopyFileTest, AFailedWriteLeavesNoPartialDestinationAndKeepsTheSource) {
+  const std::string bytes = Pattern(100000);
+  for (bool move : {false, true}) {
+    for (bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(move ? "move" : "copy") + (existing ? ", existing" : ""));
+      WriteBytes(dir_ / "c" / "src.dat", bytes);
+      fs::remove(dir_ / "d" / "dst.dat");
+      if (existing) WriteBytes(dir_ / "d" / "dst.dat", "old contents");
+      EXPECT_EXIT(CopyUnderSizeLimit(bytes, move), ::testing::ExitedWithCode(0), "result [1-9]");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bwq::shell

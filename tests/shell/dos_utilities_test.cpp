@@ -1,0 +1,631 @@
+// The "DOS Utils" pull-down and its utilities, driven headless: scripted
+// keys, virtual time, a fake DOS clock, temporary directories for the
+// shell's, the board's and the work directory, and drives mapped into them.
+//
+// A script that runs out of keys stops the dialog where it waits (OutOfKeys),
+// so a test can read the screen of a utility while it is open.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/paths.h"
+#include "platform/halt.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "screen/kit.h"
+#include "shell/clock.h"
+#include "shell/shell_state.h"
+#include "tests/screen/screen_rows.h"
+
+namespace bwq::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using bwq::testing::RowText;
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Rows top..bottom of columns left..right, trailing blanks cut.
+std::vector<std::string> Lines(int top, int bottom, int left, int right) {
+  std::vector<std::string> out;
+  for (int r = top; r <= bottom; ++r) out.push_back(Trimmed(RowText(r, left, right)));
+  return out;
+}
+
+bool ScreenShows(const std::string& text) {
+  for (int r = 1; r <= 25; ++r) {
+    if (RowText(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The pull-down as the shell builds it.
+void FillDosUtilitiesDef() {
+  MenuDef& m = DosUtilitiesDef;
+  m = MenuDef{};
+  const char* items[] = {"Ck Free Space On Drive", "Copy A File",        "Not Used",
+                         "Make A Directory",       "Remove A Directory", "Delete A File",
+                         "Rename A File",          "Set System Date",    "Set System Time",
+                         "Ck Environment Settings"};
+  for (int i = 0; i < 10; ++i) m.Items[i] = items[i];
+  m.Count = 10;
+  m.Flags = "1101111111";
+  m.SelAttr = MakeAttr(0, 7);
+  m.HotAttr = MakeAttr(15, 1);
+  DisabledAttr = MakeAttr(11, 1);
+  m.OffAttr() = DisabledAttr;
+  m.SelStyle() = 1;
+  m.HotKeys = true;
+}
+
+class DosUtilitiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "bwq-utils-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    for (const char* sub : {"menu", "bbs", "work", "k", "l"}) fs::create_directory(dir_ / sub);
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_ / "menu");
+    // The three directories on drive B, so that they fit their fields
+    // whatever the length of the temporary directory's name.
+    dos::SetDriveTable("B=" + dir_.string() + ";K=" + (dir_ / "k").string() +
+                       ";L=" + (dir_ / "l").string());
+    Config = ConfigRecord{};
+    Config.SetMenuPath("B:\\MENU");
+    Config.SetBbsPath("B:\\BBS");
+    Config.SetWorkPath("B:\\WORK");
+    FillDosUtilitiesDef();
+    MainLoopDone = false;
+    crt::Reset();
+    InitWindows();
+    clock_ = std::make_unique<dos::FakeDosClock>(dos::Date{1991, 3, 5, 2}, dos::Time{10, 0, 0, 0});
+    dos::InstallClock(clock_.get());
+    ClockOn(42, 16);
+    HideCursor();
+  }
+  void TearDown() override {
+    ClockOff();
+    dos::InstallClock(nullptr);
+    fs::current_path(old_cwd_);
+    dos::SetDriveTable("");
+    fs::remove_all(dir_);
+  }
+
+  // Chooses item n with Enter, types keys, and runs until the script ends.
+  void RunUntilOutOfKeys(int item, const std::string& keys) {
+    DosUtilitiesDef.Current = static_cast<int16_t>(item);
+    host_.device.Type("\r" + keys);
+    start_ms_ = host_.time.now_ms;
+    EXPECT_THROW(DosUtilitiesMenu(), OutOfKeys);
+  }
+  // Chooses item n, types keys, then leaves the menu with Esc.
+  void RunAndLeave(int item, const std::string& keys) {
+    DosUtilitiesDef.Current = static_cast<int16_t>(item);
+    host_.device.Type("\r" + keys + "\x1b");
+    DosUtilitiesMenu();
+    EXPECT_EQ(host_.device.Pending(), 0u);
+  }
+  // Virtual milliseconds since the last run started.
+  int64_t Elapsed() { return host_.time.now_ms - start_ms_; }
+
+  // Runs the environment utility in a child whose environment make_env sets
+  // up, and compares the rows from `from` there; the child's exit code is
+  // the verdict.
+  void ExpectEnvironmentScreen(const std::function<void()>& make_env, int from,
+                               const std::vector<std::string>& want) {
+    EXPECT_EXIT(EnvironmentChild(make_env, from, want), ::testing::ExitedWithCode(0), "screen ok");
+  }
+  [[noreturn]] void EnvironmentChild(const std::function<void()>& make_env, int from,
+                                     const std::vector<std::string>& want) {
+    ::clearenv();
+    make_env();
+    RunUntilOutOfKeys(10, "");
+    std::vector<std::string> got = Lines(from, from + static_cast<int>(want.size()) - 1, 2, 79);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (got[i] != want[i]) {
+        std::fprintf(stderr, "row %zu: got |%s| want |%s|\n", i + from, got[i].c_str(),
+                     want[i].c_str());
+        std::_Exit(1);
+      }
+    }
+    std::fprintf(stderr, "screen ok\n");
+    std::_Exit(0);
+  }
+
+  HeadlessHost host_;
+  std::unique_ptr<dos::FakeDosClock> clock_;
+  fs::path dir_;
+  fs::path old_cwd_;
+  int64_t start_ms_ = 0;
+};
+
+TEST_F(DosUtilitiesTest, EscClosesTheMenuKeepsTheBannerAndPutsTheClockBack) {
+  host_.device.Type("\x1b");
+  DosUtilitiesMenu();
+  EXPECT_EQ(RowText(23, 10, 71), "        Menu of Dos Utilities Built into BWQuen 3.50          ");
+  EXPECT_EQ(Screen().Attr(23, 10), 14);
+  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_FALSE(MainLoopDone);
+  EXPECT_TRUE(ClockRunning());
+  EXPECT_EQ(fs::current_path(), dir_ / "menu");
+}
+
+TEST_F(DosUtilitiesTest, TheMenuWindowHasItsTitles) {
+  EXPECT_THROW(DosUtilitiesMenu(), OutOfKeys);
+  EXPECT_EQ(OpenWindowCount(), 1);
+  // Box rows 4..15, columns 48..72: centre column 48 + 12 - 9.
+  EXPECT_EQ(RowText(4, 51, 68), "< Utilities Menu >");
+  EXPECT_EQ(Screen().Attr(4, 51), MakeAttr(14, 1));
+  EXPECT_EQ(RowText(15, 50, 64), " <Esc> to Quit ");
+  EXPECT_EQ(Screen().Attr(15, 50), MakeAttr(14, 4));
+}
+
+TEST_F(DosUtilitiesTest, UpAndDownStepOverNotUsed) {
+  DosUtilitiesDef.Current = 2;
+  host_.device.TypeExtended(key::kDown);
+  host_.device.Type("\r");
+  EXPECT_THROW(DosUtilitiesMenu(), OutOfKeys);
+  EXPECT_TRUE(ScreenShows("[ Make Directory ]"));
+  EXPECT_EQ(DosUtilitiesDef.Current, 4);
+}
+
+// Every utility's windows, directory, clock and cursor while its dialog
+// waits for the first answer.
+TEST_F(DosUtilitiesTest, EachUtilityOpensItsWindowsDirectoryClockAndCursor) {
+  struct Case {
+    int item;
+    const char* back_title;  // nullptr: one window only
+    uint8_t back_title_attr;
+    uint8_t fill;
+    int row, col, height, width;
+    uint8_t text_attr;
+    const char* title;
+    uint8_t title_attr;
+    const char* dir;
+    bool cursor;
+  };
+  const Case cases[] = {
+      {1, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 21, 74, MakeAttr(11, 1),
+       "[ Free Space On Drive ]", MakeAttr(14, 1), "menu", false},
+      {2, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 178, 3, 5, 19, 70, MakeAttr(14, 1), nullptr, 0,
+       "menu", true},
+      {4, " < MAROWIND SOFTWARE >", MakeAttr(14, 0), 176, 3, 3, 21, 75, MakeAttr(11, 0),
+       "[ Make Directory ]", MakeAttr(11, 4), "bbs", true},
+      {5, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 20, 74, MakeAttr(10, 0),
+       "[ Remove Directory ]", MakeAttr(14, 1), "work", true},
+      {6, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 'E', 5, 5, 15, 50, MakeAttr(11, 4),
+       "[ Delete File ]", MakeAttr(14, 4), "bbs", true},
+      {7, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 'E', 5, 5, 15, 50, MakeAttr(11, 4),
+       "[ Rename File ]", MakeAttr(14, 4), "bbs", true},
+      {8, nullptr, 0, 0, 1, 1, 25, 80, MakeAttr(14, 0),
+       "< Marowind Brinwold Assistant Help Screen >", MakeAttr(11, 0), "menu", true},
+      {9, nullptr, 0, 0, 1, 1, 25, 80, MakeAttr(14, 0), nullptr, 0, "menu", true},
+      {10, nullptr, 0, 0, 1, 1, 25, 80, MakeAttr(14, 0), " Environment Settings ", MakeAttr(14, 0),
+       "menu", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    TearDown();
+    SetUp();
+    // Item 10 would print the environment and wait at its last line; stop
+    // it at the first key instead.
+    RunUntilOutOfKeys(c.item, "");
+    EXPECT_EQ(OpenWindowCount(), c.back_title ? 3 : 2);
+    auto centred = [](int col, int width, const std::string& t) {
+      return col + width / 2 - static_cast<int>(t.size()) / 2;
+    };
+    if (c.back_title) {
+      int tc = centred(1, 80, c.back_title);
+      EXPECT_EQ(RowText(1, tc, tc + static_cast<int>(std::string(c.back_title).size()) - 1),
+                c.back_title);
+      EXPECT_EQ(Screen().Attr(1, tc), c.back_title_attr);
+      EXPECT_EQ(Screen().Char(2, 2), c.fill);
+      EXPECT_EQ(Screen().Attr(2, 2), 7);
+      EXPECT_EQ(Screen().Char(24, 79), c.fill);
+      // The inner window's shadow: one row down, two columns right.
+      EXPECT_EQ(Screen().Attr(c.row + c.height, c.col + c.width), 8);
+    }
+    if (c.title) {
+      int tc = centred(c.col, c.width, c.title);
+      EXPECT_EQ(RowText(c.row, tc, tc + static_cast<int>(std::string(c.title).size()) - 1),
+                c.title);
+      EXPECT_EQ(Screen().Attr(c.row, tc), c.title_attr);
+    }
+    EXPECT_EQ(Screen().Attr(c.row + c.height - 2, c.col + c.width - 2), c.text_attr);
+    EXPECT_FALSE(ClockRunning());
+    EXPECT_EQ(Screen().CursorVisible(), c.cursor);
+    EXPECT_EQ(fs::current_path(), dir_ / c.dir);
+  }
+}
+
+// Every utility, run to its end: the directory is the shell's again, the
+// windows are closed, the cursor hidden, and the clock back once the menu
+// is left.
+TEST_F(DosUtilitiesTest, EachUtilityEndsInTheShellsDirectoryWithItsWindowsClosed) {
+  struct Case {
+    int item;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {1, "0\rq\r"},          {2, "y\ra\rb\r\r"},  {4, "new\r\r"},
+      {5, "nothing\r\r"},     {6, "nothing\r\r"},  {7, "nothing\r\r"},
+      {8, "1991\r3\r6\rq\r"}, {9, "9\r5\r0\rQ\r"}, {10, "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    TearDown();
+    SetUp();
+    RunAndLeave(c.item, c.keys);
+    EXPECT_EQ(fs::current_path(), dir_ / "menu");
+    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_FALSE(Screen().CursorVisible());
+    EXPECT_TRUE(ClockRunning());
+    EXPECT_FALSE(MainLoopDone);
+  }
+}
+
+TEST_F(DosUtilitiesTest, AMissingBoardDirectoryEndsTheShell) {
+  Config.SetBbsPath("B:\\MISSING");
+  DosUtilitiesDef.Current = 6;
+  host_.device.Type("\r");
+  try {
+    DosUtilitiesMenu();
+    FAIL() << "the shell went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 3);
+    EXPECT_EQ(end.report.rfind("Runtime error 3 at ", 0), 0u) << end.report;
+  }
+}
+
+// --- Free space ---
+
+// Inside of the free-space window: rows 4..22, columns 5..76.
+std::vector<std::string> FreeSpaceLines() {
+  return Lines(4, 22, 5, 76);
+}
+
+TEST_F(DosUtilitiesTest, FreeSpaceNamesTheDriveAndShowsItsFigures) {
+  struct Case {
+    const char* typed;
+    const char* name;  // nullptr: no name, the next line's blanks follow on
+    bool exists;
+  };
+  const Case cases[] = {
+      {"0", "Current", true}, {"11", "K", true}, {"12", nullptr, true}, {"5", "E", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TearDown();
+    SetUp();
+    RunUntilOutOfKeys(1, std::string(c.typed) + "\r");
+    std::vector<std::string> got = FreeSpaceLines();
+    std::vector<std::string> head = {" Corresponding Drive Numbers",
+                                     " Current=0,A=1,B=2,C=3,D=4,E=5....K=11", "",
+                                     std::string(" Enter Drive To Check: ") + c.typed, ""};
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 5), head);
+    std::size_t at = 5;
+    if (c.name) {
+      EXPECT_EQ(got[at++], std::string(" Please Wait, Checking Drive ") + c.name);
+      EXPECT_EQ(got[at++], "");
+    } else {
+      EXPECT_EQ(got[at++], " Please Wait, Checking Drive");
+    }
+    std::smatch m;
+    std::regex figure_free(R"( Your Drive Has\.{10} (-?\d+) Bytes free)");
+    std::regex figure_size(R"( Total Disk Size\.{9} (-?\d+) Bytes)");
+    std::regex figure_used(R"( Amount Of Disk Used\.{5} (-?\d+) Bytes)");
+    ASSERT_TRUE(std::regex_match(got[at], m, figure_free)) << got[at];
+    long long free_bytes = std::stoll(m[1]);
+    ASSERT_TRUE(std::regex_match(got[at + 1], m, figure_size)) << got[at + 1];
+    long long size = std::stoll(m[1]);
+    ASSERT_TRUE(std::regex_match(got[at + 2], m, figure_used)) << got[at + 2];
+    long long used = std::stoll(m[1]);
+    if (c.exists) {
+      EXPECT_GT(free_bytes, 0);
+      EXPECT_GE(size, free_bytes);
+      // Asked again for the last line; the disk may have changed a little.
+      EXPECT_LT(std::llabs(size - free_bytes - used), 1LL << 30);
+    } else {
+      EXPECT_EQ(free_bytes, -1);
+      EXPECT_EQ(size, -1);
+      EXPECT_EQ(used, 0);
+    }
+    EXPECT_EQ(got[at + 3], "***************************************");
+    EXPECT_EQ(got[at + 4], "");
+    EXPECT_EQ(got[at + 5], " Enter Choice:  <Q> Quit   <A> Another Drive...>");
+  }
+}
+
+TEST_F(DosUtilitiesTest, FreeSpaceAsksForAnotherDriveUnlessQuit) {
+  struct Case {
+    const char* answer;
+    bool again;
+  };
+  const Case cases[] = {{"a", true}, {"A", true},  {"x", true},
+                        {"", true},  {"q", false}, {"Quit", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TearDown();
+    SetUp();
+    RunUntilOutOfKeys(1, std::string("3\r") + c.answer + "\r");
+    if (c.again) {
+      EXPECT_EQ(OpenWindowCount(), 3);
+      EXPECT_EQ(FreeSpaceLines()[0], " Corresponding Drive Numbers");
+      EXPECT_EQ(FreeSpaceLines()[3], " Enter Drive To Check:");
+    } else {
+      EXPECT_EQ(OpenWindowCount(), 1);  // back in the pull-down
+      EXPECT_EQ(fs::current_path(), dir_ / "menu");
+    }
+  }
+}
+
+TEST_F(DosUtilitiesTest, FreeSpaceAsksAgainForANumberThatIsNoDrive) {
+  RunUntilOutOfKeys(1, "x\r300\r-1\r\r11\r");
+  EXPECT_TRUE(ScreenShows(" Please Wait, Checking Drive K"));
+}
+
+// --- Copy ---
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(DosUtilitiesTest, CopyKeepsTheSourceOnlyForYes) {
+  struct Case {
+    const char* answer;
+    bool keep;
+  };
+  const Case cases[] = {{"Y", true},  {"y", true}, {"yes", true}, {"N", false},
+                        {"n", false}, {"", false}, {"x", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TearDown();
+    SetUp();
+    WriteFile(dir_ / "menu" / "a.txt", "the file");
+    RunUntilOutOfKeys(2, std::string(c.answer) + "\ra.txt\rb.txt\r");
+    // Inside: rows 4..20, columns 6..73.
+    EXPECT_EQ(Lines(4, 14, 6, 73),
+              (std::vector<std::string>{
+                  Trimmed(std::string(" Keep File After Copy <Y/N>? ") + c.answer), "",
+                  " Enter Path & File Name to Copy:", " ...> a.txt", "",
+                  " Enter Path & New(or Same) File Name To Copy To:", " ...> b.txt",
+                  " File Successfully Copied", "", " Press <Return> to Return to Menu", ""}));
+    EXPECT_EQ(fs::exists(dir_ / "menu" / "a.txt"), c.keep);
+    EXPECT_EQ(ReadFile(dir_ / "menu" / "b.txt"), "the file");
+  }
+}
+
+TEST_F(DosUtilitiesTest, CopyOntoItselfFailsAndChangesNothing) {
+  for (const char* dest : {"a.txt", "A.TXT"}) {
+    SCOPED_TRACE(dest);
+    TearDown();
+    SetUp();
+    WriteFile(dir_ / "menu" / "a.txt", "the file");
+    RunUntilOutOfKeys(2, std::string("n\ra.txt\r") + dest + "\r");
+    EXPECT_EQ(Trimmed(RowText(11, 6, 73)), " Copy Failed !!!");
+    EXPECT_EQ(ReadFile(dir_ / "menu" / "a.txt"), "the file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "menu"), fs::directory_iterator()), 1);
+  }
+}
+
+// --- Directories ---
+
+TEST_F(DosUtilitiesTest, MakeDirectoryWorksInTheBoardsDirectory) {
+  RunUntilOutOfKeys(4, "new\r");
+  int64_t made = Elapsed();
+  EXPECT_TRUE(fs::is_directory(dir_ / "bbs" / "new"));
+  // Inside: rows 4..22, columns 4..76.
+  EXPECT_EQ(
+      Lines(4, 8, 4, 76),
+      (std::vector<std::string>{" Enter Path and Name of Directory(IE: d:\\bw\\new)", " ...> new",
+                                " Directory Created", "", " Press <Return> to Return to Menu"}));
+  TearDown();
+  SetUp();
+  fs::create_directory(dir_ / "bbs" / "new");
+  RunUntilOutOfKeys(4, "new\r");
+  EXPECT_EQ(Lines(6, 8, 4, 76), (std::vector<std::string>{" Unable to Make Directory", "",
+                                                          " Press <Return> to Return to Menu"}));
+  EXPECT_EQ(Elapsed() - made, 750);
+}
+
+TEST_F(DosUtilitiesTest, RemoveDirectoryWorksInTheWorkDirectory) {
+  fs::create_directory(dir_ / "work" / "old");
+  RunUntilOutOfKeys(5, "old\r");
+  int64_t removed = Elapsed();
+  EXPECT_FALSE(fs::exists(dir_ / "work" / "old"));
+  // Inside: rows 4..21, columns 5..76.
+  EXPECT_EQ(
+      Lines(4, 8, 5, 76),
+      (std::vector<std::string>{" Enter Path and Name of Directory To Delete", " ...> old",
+                                " Directory Removed", "", " Press <Return> to Return to Menu"}));
+  TearDown();
+  SetUp();
+  fs::create_directory(dir_ / "bbs" / "old");  // not where the names are taken from
+  RunUntilOutOfKeys(5, "old\r");
+  EXPECT_TRUE(fs::exists(dir_ / "bbs" / "old"));
+  EXPECT_EQ(Lines(6, 6, 5, 76), (std::vector<std::string>{" Unable to Remove Directory"}));
+  EXPECT_EQ(removed - Elapsed(), 750);
+}
+
+// --- Delete and rename ---
+
+// Inside of the file windows: rows 6..18, columns 6..53.
+std::vector<std::string> FileLines() {
+  return Lines(6, 18, 6, 53);
+}
+
+TEST_F(DosUtilitiesTest, DeleteErasesAFileOfTheBoardsDirectory) {
+  WriteFile(dir_ / "bbs" / "old.log", "x");
+  WriteFile(dir_ / "menu" / "old.log", "x");
+  RunUntilOutOfKeys(6, "old.log\r");
+  int64_t deleted = Elapsed();
+  EXPECT_FALSE(fs::exists(dir_ / "bbs" / "old.log"));
+  EXPECT_TRUE(fs::exists(dir_ / "menu" / "old.log"));
+  std::vector<std::string> got = FileLines();
+  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 6),
+            (std::vector<std::string>{"", " Please Enter Path and File To Delete:", " ...> old.log",
+                                      "", " Press <Return> to Return to Menu", ""}));
+  TearDown();
+  SetUp();
+  RunUntilOutOfKeys(6, "old.log\r");
+  got = FileLines();
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 3, got.begin() + 8),
+            (std::vector<std::string>{" Sorry This file does not exist", " Exiting to Main Menu",
+                                      "", " Press <Return> to Return to Menu", ""}));
+  EXPECT_EQ(Elapsed() - deleted, 2000);
+}
+
+TEST_F(DosUtilitiesTest, RenameAsksForTheNewNameOnlyWhenTheFileExists) {
+  WriteFile(dir_ / "bbs" / "old.txt", "x");
+  RunUntilOutOfKeys(7, "old.txt\rnew.txt\r");
+  int64_t renamed = Elapsed();
+  EXPECT_FALSE(fs::exists(dir_ / "bbs" / "old.txt"));
+  EXPECT_TRUE(fs::exists(dir_ / "bbs" / "new.txt"));
+  std::vector<std::string> got = FileLines();
+  EXPECT_EQ(
+      std::vector<std::string>(got.begin(), got.begin() + 7),
+      (std::vector<std::string>{"", " Please Enter Path and File Name To Rename:", " ...> old.txt",
+                                " Please Enter New Name(with Path):", " ...> new.txt", "",
+                                " Press <Return> to Return to Menu"}));
+
+  // A missing file: no question for the new name ("new.txt" is left over
+  // in the script), two lines and 2 s.
+  TearDown();
+  SetUp();
+  RunUntilOutOfKeys(7, "old.txt\r");
+  got = FileLines();
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 3, got.begin() + 7),
+            (std::vector<std::string>{" Sorry This file does not exist", " Exiting to Main Menu",
+                                      "", " Press <Return> to Return to Menu"}));
+  EXPECT_EQ(Elapsed() - renamed, 2000);
+
+  // A rename that DOS refuses: its two lines, 2 s.
+  TearDown();
+  SetUp();
+  WriteFile(dir_ / "bbs" / "old.txt", "x");
+  WriteFile(dir_ / "bbs" / "new.txt", "y");
+  RunUntilOutOfKeys(7, "old.txt\rnew.txt\r");
+  got = FileLines();
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 5, got.begin() + 9),
+            (std::vector<std::string>{" Unable to Rename this file", " Exiting to Main Menu", "",
+                                      " Press <Return> to Return to Menu"}));
+  EXPECT_EQ(Elapsed() - renamed, 2000);
+  EXPECT_EQ(ReadFile(dir_ / "bbs" / "new.txt"), "y");
+}
+
+// --- Date and time ---
+
+// Inside of the one-window utilities: rows 2..24, columns 2..79.
+std::vector<std::string> FullLines(int from, int to) {
+  return Lines(from, to, 2, 79);
+}
+
+TEST_F(DosUtilitiesTest, DateShowsWhatTheClockHoldsAndAsksAgainBelow) {
+  RunUntilOutOfKeys(8, "1991\r2\r30\rs\r1992\r12\r24\r");
+  EXPECT_EQ(
+      FullLines(2, 14),
+      (std::vector<std::string>{
+          "Use Numbers Only...IE: Year 1990 Month 10 Day 29", "Enter Year 1991", "Enter Month 2",
+          "Enter Day30", "You Entered: 1991/ 3/ 5", "Enter Choice  <Q> Quit  <S> Set Date Again..>",
+          "s", "Use Numbers Only...IE: Year 1990 Month 10 Day 29", "Enter Year 1992",
+          "Enter Month 12", "Enter Day24", "You Entered: 1992/12/24",
+          "Enter Choice  <Q> Quit  <S> Set Date Again..>"}));
+  dos::Date d = dos::Clock().GetDate();
+  EXPECT_EQ(d.year, 1992);
+  EXPECT_EQ(d.month, 12);
+  EXPECT_EQ(d.day, 24);
+}
+
+TEST_F(DosUtilitiesTest, DateAsksAgainForAnythingButQuit) {
+  RunUntilOutOfKeys(8, "1991\r3\r5\rx\r");
+  EXPECT_EQ(FullLines(8, 9),
+            (std::vector<std::string>{"x", "Use Numbers Only...IE: Year 1990 Month 10 Day 29"}));
+  EXPECT_EQ(OpenWindowCount(), 2);
+}
+
+TEST_F(DosUtilitiesTest, TimeShowsTheNumbersTypedAndClearsForAnotherPass) {
+  RunUntilOutOfKeys(9, "9\r5\r0\r");
+  EXPECT_EQ(FullLines(2, 8),
+            (std::vector<std::string>{"", "Enter Hour 9", "Enter Minutes 5", "Enter Seconds 0",
+                                      "You Entered:  9: 5: 0",
+                                      "Enter Choice  <Q> Quit  <S> Set Time Again..>", ""}));
+  dos::Time t = dos::Clock().GetTime();
+  EXPECT_EQ(t.hour, 9);
+  EXPECT_EQ(t.minute, 5);
+  EXPECT_EQ(t.second, 0);
+
+  // Another pass clears the window first; an hour of 25 and a number past
+  // 16 bits: the first is shown and refused by the clock, the second asked
+  // again.
+  TearDown();
+  SetUp();
+  RunUntilOutOfKeys(9, "9\r5\r0\rS\r25\r70000\r7\r8\r");
+  EXPECT_EQ(FullLines(2, 8),
+            (std::vector<std::string>{"", "Enter Hour 25", "Enter Minutes 70000", "7",
+                                      "Enter Seconds 8", "You Entered: 25: 7: 8",
+                                      "Enter Choice  <Q> Quit  <S> Set Time Again..>"}));
+  EXPECT_EQ(dos::Clock().GetTime().hour, 9);
+}
+
+// --- Environment ---
+
+const std::vector<std::string> kEnvHead = {
+    " These are the Environment Variables as set in your Autoexec.bat File",
+    " To change them use an editor and edit your Autoexec.bat File",
+    "******************************************************"};
+const std::vector<std::string> kEnvTail = {"******************************************************",
+                                           "", " Press <Return> to Return to Menu", ""};
+
+TEST_F(DosUtilitiesTest, AnEmptyEnvironmentShowsOnlyTheFrameLines) {
+  std::vector<std::string> want = kEnvHead;
+  want.insert(want.end(), kEnvTail.begin(), kEnvTail.end());
+  ExpectEnvironmentScreen([] {}, 2, want);
+}
+
+TEST_F(DosUtilitiesTest, EveryEnvironmentStringIsListedInOrderAndScrolls) {
+  std::vector<std::string> few = kEnvHead;
+  few.insert(few.end(), {"PATH=C:\\DOS;C:\\BW", "PROMPT=$p$g", "BW=C:\\BW"});
+  few.insert(few.end(), kEnvTail.begin(), kEnvTail.end());
+  ExpectEnvironmentScreen(
+      [] {
+        ::setenv("PATH", "C:\\DOS;C:\\BW", 1);
+        ::setenv("PROMPT", "$p$g", 1);
+        ::setenv("BW", "C:\\BW", 1);
+      },
+      2, few);
+
+  // 300 strings, more than one byte counts: the window scrolls to the end.
+  std::vector<std::string> last = {"V299=299", "V300=300"};
+  last.insert(last.end(), kEnvTail.begin(), kEnvTail.end());
+  ExpectEnvironmentScreen(
+      [] {
+        for (int i = 1; i <= 300; ++i) {
+          char name[8];
+          std::snprintf(name, sizeof name, "V%03d", i);
+          ::setenv(name, std::to_string(i).c_str(), 1);
+        }
+      },
+      24 - static_cast<int>(last.size()) + 1, last);
+}
+
+}  // namespace
+}  // namespace bwq::shell
