@@ -210,7 +210,7 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
     rest.remove_prefix(2);
     start_in_drive(index, !rest.empty() && IsSeparator(rest[0]));
   } else if (rest[0] == '/') {
-    path = "/";
+    path.assign(1, '/');  // not = "/": GCC 12 warns falsely of overlap at -O3
     drive = DriveHolding(path);
     if (drive >= 0) start_in_drive(drive, true);
   } else if (rest[0] == '\\') {
@@ -218,7 +218,7 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
     if (!s.root[current].empty()) {
       start_in_drive(current, true);
     } else {
-      path = "/";
+      path.assign(1, '/');  // not = "/": GCC 12 warns falsely of overlap at -O3
     }
   } else {
     path = HostCwd();
