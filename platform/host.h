@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/screen_memory.h"
 
@@ -34,6 +35,20 @@ class Device {
   // Gives the terminal back for a child program, and takes it again after.
   virtual void Suspend() {}
   virtual void Resume() {}
+  // While suspended: writes UTF-8 text to the normal terminal (false when the
+  // display cannot), and reads one key there (its character, or 0 for an
+  // extended key, whose scan code is dropped). The defaults write nothing and
+  // take the next queued key.
+  virtual bool WriteWhileSuspended(std::string_view utf8) {
+    (void)utf8;
+    return false;
+  }
+  virtual int ReadKeyWhileSuspended() {
+    WaitKey(-1);
+    int k = TakeKey();
+    if (k == 0 && WaitKey(0)) TakeKey();
+    return k;
+  }
   // Gives the terminal back for good (normal end, error report, signal).
   virtual void Shutdown() {}
   // Rows the display can show (for the 43/50-line mode); at least 25.

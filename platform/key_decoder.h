@@ -1,0 +1,68 @@
+// Turns the bytes a terminal sends for the keyboard into keys as DOS
+// programs read them: a character of code page 437, or 0 followed by a scan
+// code for an extended key.
+//
+// The decoder has no clock and no file descriptor: bytes come in through Add
+// and the passing of time through Timeout, so its behaviour, the Esc timing
+// included, is a plain function of its input.
+//
+// - Characters arrive as UTF-8 and are given as their code page 437 byte;
+//   a character that code page 437 cannot show, and malformed UTF-8, are
+//   dropped.
+// - CR and LF are Enter (13), DEL and BS are Backspace (8), Tab is 9; other
+//   control characters pass as they are; NUL (Ctrl-@) is 0 then 3, as the
+//   PC keyboard gives it.
+// - The cursor, editing and function keys are understood in the xterm,
+//   VT220, Linux-console and application-mode forms; modifiers are ignored.
+//   A sequence that is not understood is swallowed whole.
+// - ESC alone is Esc once kEscTimeoutMs have passed without a further byte.
+//   ESC followed by a byte that starts no sequence gives Esc and then that
+//   byte (Alt is not told apart). A sequence still unfinished when the time
+//   runs out is swallowed.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace bwq {
+
+class KeyDecoder {
+ public:
+  static constexpr int kEscTimeoutMs = 50;
+
+  // One byte from the terminal; restarts the wait for the rest of a sequence.
+  void Add(uint8_t byte);
+  void Add(std::string_view bytes);
+  // elapsed_ms passed since the last Add or Timeout without a byte.
+  void Timeout(int elapsed_ms);
+  // Milliseconds until Timeout would finish what is pending; -1 when nothing
+  // waits for time.
+  int MsUntilTimeout() const;
+
+  bool HasKey() const { return !keys_.empty(); }
+  // The next key byte; only when HasKey.
+  int TakeKey();
+  std::size_t KeyCount() const { return keys_.size(); }
+  // Forgets keys and any partial sequence.
+  void Clear();
+
+ private:
+  enum class State { kGround, kEsc, kCsi, kCsiLinux, kSs3, kUtf8 };
+
+  void Ground(uint8_t byte);
+  void FinishCsi(uint8_t final_byte);
+  void FinishSs3(uint8_t final_byte);
+  void Extended(uint8_t scan);
+  void Reset();
+
+  State state_ = State::kGround;
+  std::string params_;  // parameter and intermediate bytes of a sequence
+  std::string utf8_;    // bytes of a partial UTF-8 character
+  std::size_t utf8_len_ = 0;
+  int waited_ms_ = 0;
+  std::deque<int> keys_;
+};
+
+}  // namespace bwq

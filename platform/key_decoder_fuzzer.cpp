@@ -1,0 +1,54 @@
+// Arbitrary terminal bytes and pauses: the decoder gives only whole DOS keys
+// (a 0 is always followed by a known scan code), never stalls once the
+// input goes quiet, and keeps its buffers small.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/key_decoder.h"
+
+namespace {
+
+bool KnownScan(int scan) {
+  return scan == 3 || scan == 15 || scan == 133 || scan == 134 || (scan >= 59 && scan <= 68) ||
+         scan == 71 || scan == 72 || scan == 73 || scan == 75 || scan == 77 || scan == 79 ||
+         scan == 80 || scan == 81 || scan == 82 || scan == 83;
+}
+
+void Drain(bwq::KeyDecoder& d, bool& after_nul) {
+  while (d.HasKey()) {
+    int k = d.TakeKey();
+    if (k < 0 || k > 255) std::abort();
+    if (after_nul) {
+      if (!KnownScan(k)) std::abort();
+      after_nul = false;
+    } else if (k == 0) {
+      after_nul = true;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  bwq::KeyDecoder d;
+  bool after_nul = false;
+  // Byte 0xFF followed by n stands for a pause of n ms; every other byte is input.
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0xFF && i + 1 < size) {
+      d.Timeout(data[++i]);
+    } else {
+      d.Add(data[i]);
+    }
+    if (d.KeyCount() > 4 * (size + 1)) std::abort();
+    // A scan code may come in the same batch as its 0, never later.
+    Drain(d, after_nul);
+    if (after_nul) std::abort();
+  }
+  // Quiet input: after the Esc delay everything pending comes out.
+  d.Timeout(bwq::KeyDecoder::kEscTimeoutMs);
+  d.Timeout(bwq::KeyDecoder::kEscTimeoutMs);
+  Drain(d, after_nul);
+  if (after_nul || d.MsUntilTimeout() >= 0) std::abort();
+  return 0;
+}

@@ -1,0 +1,74 @@
+// The real display: the screen memory presented on the user's terminal
+// through ncursesw, and the keyboard read raw from it.
+//
+// The terminal is opened through /dev/tty (close-on-exec, so child programs
+// do not inherit it by accident), falling back to standard input and output.
+// While a program runs the terminal shows the alternate screen; every way out
+// gives it back: Shutdown, the signals that end a program (SIGTERM, SIGHUP,
+// SIGINT, which are then re-raised so the exit status tells them) and the
+// crash signals.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace bwq {
+
+// Milliseconds on the system's monotonic clock.
+class MonotonicTime : public TimeSource {
+ public:
+  int64_t NowMs() override;
+};
+
+class TerminalDevice : public Device {
+ public:
+  TerminalDevice();
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // Takes the user's terminal; false (with nothing changed) when there is
+  // none or its type is unknown.
+  bool Open();
+  // Takes the terminal on tty_fd (not closed by the device), of the given
+  // terminfo type; for measurements on a pseudo-terminal.
+  bool OpenOn(int tty_fd, const char* term_type);
+  bool IsOpen() const;
+  // True when the terminal shows no colours (none, or NO_COLOR is set); the
+  // screen is then shown the monochrome adapter's way.
+  bool Monochrome() const;
+  // Colours the back end uses: 0 (monochrome), 8, 16 or 256.
+  int Colours() const;
+
+  void Present(const ScreenMemory& screen) override;
+  bool WaitKey(int timeout_ms) override;
+  int TakeKey() override;
+  void Idle(int ms) override;
+  void Bell() override;
+  void Suspend() override;
+  void Resume() override;
+  void Shutdown() override;
+  int AvailableRows() override;
+  bool WriteWhileSuspended(std::string_view utf8) override;
+  int ReadKeyWhileSuspended() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Restores the terminal and re-raises on SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT.
+void InstallTerminalSignalHandlers();
+
+// The whole life of a program on the terminal: opens it, installs it with a
+// monotonic clock, sets the video-mode byte (7 on a terminal without
+// colours), runs body through RunProgram and gives its exit code. Without a
+// usable terminal it reports so on standard error and gives 1.
+int RunOnTerminal(int argc, char** argv, const std::function<void()>& body);
+
+}  // namespace bwq

@@ -1,0 +1,225 @@
+// The terminal back end as a terminal emulator shows it: the demo program in
+// a pseudo-terminal, read back cell by cell.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/rig/pty_terminal.h"
+
+namespace bwq {
+namespace {
+
+using rig::Key;
+using rig::PtyTerminal;
+
+rig::ProgramOptions Demo(std::vector<std::string> args = {}) {
+  rig::ProgramOptions o;
+  o.argv = {std::string(BWQ_BIN_DIR) + "/tests/kitdemo"};
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  return o;
+}
+
+#define ASSERT_SHOWS(t, text) ASSERT_TRUE((t).WaitForText(text)) << (t).Dump()
+// The demo's screen is complete once its bottom row has arrived.
+#define ASSERT_READY(t) ASSERT_TRUE((t).WaitForTextAt(25, 40, "BY*U")) << (t).Dump()
+
+void ExpectCell(const PtyTerminal& t, int row, int col, int cp437, int fg, int bg) {
+  rig::Cell c = t.At(row, col);
+  EXPECT_EQ(c.cp437, cp437) << "at " << row << "," << col << " glyph " << c.utf8;
+  EXPECT_EQ(c.fg, fg) << "foreground at " << row << "," << col;
+  EXPECT_EQ(c.bg, bg) << "background at " << row << "," << col;
+}
+
+void ExpectIntact(PtyTerminal& t) {
+  EXPECT_EQ(t.TerminalProblems(), "") << t.Dump();
+}
+
+// The bar window, the shadowed menu box, the highlight and a few single
+// cells, in each colour depth the back end serves.
+TEST(TerminalDemo, ShowsFramedShadowedWindowsInDosColours) {
+  for (const char* term : {"xterm-256color", "xterm"}) {
+    SCOPED_TRACE(term);
+    rig::ProgramOptions o = Demo({"--exit", "3"});
+    o.term = term;
+    PtyTerminal t(o);
+    ASSERT_TRUE(t.Started()) << t.Error();
+    ASSERT_READY(t);
+    EXPECT_TRUE(t.AltScreen());
+    EXPECT_FALSE(t.CursorVisible());
+    // Bar: double frame white on blue, text light grey on blue.
+    ExpectCell(t, 1, 1, 0xC9, 15, 1);
+    ExpectCell(t, 1, 80, 0xBB, 15, 1);
+    ExpectCell(t, 3, 1, 0xC8, 15, 1);
+    ExpectCell(t, 2, 1, 0xBA, 15, 1);
+    ExpectCell(t, 2, 4, 'K', 7, 1);
+    ExpectCell(t, 1, 39, 'M', 14, 1);  // title " Main " in yellow
+    // Menu box rows 6-19, columns 25-54, white frame on light grey.
+    ExpectCell(t, 6, 25, 0xC9, 15, 7);
+    ExpectCell(t, 19, 54, 0xBC, 15, 7);
+    ExpectCell(t, 8, 38, 'B', 14, 7);  // hot letter
+    ExpectCell(t, 8, 39, 'r', 0, 7);
+    // The highlight: the inside of row 7, white on red.
+    ExpectCell(t, 7, 26, ' ', 15, 4);
+    ExpectCell(t, 7, 38, 'A', 15, 4);
+    ExpectCell(t, 7, 53, ' ', 15, 4);
+    // Shadow: one row down, two columns right, dark grey on black over the
+    // background pattern; the cell before it is untouched.
+    ExpectCell(t, 20, 27, 0xB0, 8, 0);
+    ExpectCell(t, 20, 56, 0xB0, 8, 0);
+    ExpectCell(t, 7, 55, 0xB0, 8, 0);
+    ExpectCell(t, 7, 56, 0xB0, 8, 0);
+    ExpectCell(t, 20, 26, 0xB0, 7, 0);
+    ExpectCell(t, 6, 55, 0xB0, 7, 0);
+    // Every picture glyph of 1-31 and 127.
+    for (int ch = 1; ch < 32; ++ch) ExpectCell(t, 25, ch, ch, 15, 0);
+    ExpectCell(t, 25, 32, 127, 15, 0);
+    ExpectCell(t, 25, 40, 'B', 6, 0);   // brown
+    ExpectCell(t, 25, 41, 'Y', 14, 0);  // yellow, distinct
+    ExpectCell(t, 25, 42, '*', 12, 0);
+    EXPECT_TRUE(t.At(25, 42).blink);
+    EXPECT_FALSE(t.At(25, 41).blink);
+
+    t.SendKey(Key::kDown);
+    ASSERT_TRUE(t.WaitUntil([&] { return t.At(8, 39).bg == 4; })) << t.Dump();
+    ExpectCell(t, 8, 39, 'r', 15, 4);
+    ExpectCell(t, 7, 38, 'A', 14, 7);
+    ExpectCell(t, 7, 39, 'l', 0, 7);
+
+    t.SendKey(Key::kEsc);
+    rig::ExitStatus s = t.WaitExit();
+    ASSERT_TRUE(s.exited) << s.Describe();
+    EXPECT_EQ(s.code, 3);
+    ExpectIntact(t);
+  }
+}
+
+// NO_COLOR: the monochrome adapter's way.
+TEST(TerminalDemo, ShowsTheMonochromeWayWithNoColor) {
+  {
+    rig::ProgramOptions o = Demo();
+    o.no_color = true;
+    PtyTerminal t(o);
+    ASSERT_TRUE(t.Started()) << t.Error();
+    ASSERT_SHOWS(t, "Lima");
+    ASSERT_TRUE(t.WaitForTextAt(25, 40, "BY*U ")) << t.Dump();
+    auto cell = [&](int row, int col) { return t.At(row, col); };
+    // 0x1F bright, 0x17 normal, 0x70 reverse, 0x4F (the highlight) bright.
+    EXPECT_TRUE(cell(1, 1).bold);
+    EXPECT_FALSE(cell(1, 1).reverse);
+    EXPECT_FALSE(cell(2, 4).bold);
+    EXPECT_TRUE(cell(8, 39).reverse);
+    EXPECT_FALSE(cell(8, 39).bold);
+    EXPECT_FALSE(cell(7, 39).reverse);
+    EXPECT_TRUE(cell(7, 39).bold);
+    // No colours at all are sent.
+    EXPECT_EQ(cell(8, 39).fg, 7);
+    EXPECT_EQ(cell(8, 39).bg, 0);
+    // 0x08 (the shadow) and 0x00 are invisible; 0x01 is underlined.
+    EXPECT_EQ(cell(20, 30).utf8, " ");
+    EXPECT_EQ(cell(25, 44).utf8, " ");
+    EXPECT_TRUE(cell(25, 43).underline);
+    EXPECT_FALSE(cell(25, 41).underline);
+    t.SendKey(Key::kEsc);
+    rig::ExitStatus s = t.WaitExit();
+    EXPECT_TRUE(s.exited && s.code == 0) << s.Describe();
+    ExpectIntact(t);
+  }
+}
+
+TEST(TerminalDemo, DeliversDosKeys) {
+  PtyTerminal t(Demo({"--keys"}));
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_SHOWS(t, "Kit Demo");
+  t.SendKey(Key::kF1);
+  t.SendKey(Key::kUp);
+  t.Send("\x1b[1;5B");   // Ctrl-Down
+  t.Send("\xc3\xa9\r");  // é, Enter
+  t.SendKey(Key::kBackspace);
+  t.SendKey(Key::kF10);
+  ASSERT_SHOWS(t, "Keys: 0 59 0 72 0 80 130 13 8 0 68 ");
+  t.SendKey(Key::kEsc);
+  rig::ExitStatus s = t.WaitExit();
+  EXPECT_TRUE(s.exited && s.code == 0) << s.Describe();
+  ExpectIntact(t);
+}
+
+TEST(TerminalDemo, TerminalIsGivenBackOnSignals) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    PtyTerminal t(Demo());
+    ASSERT_TRUE(t.Started()) << t.Error();
+    ASSERT_SHOWS(t, "Lima");
+    t.Signal(sig);
+    rig::ExitStatus s = t.WaitExit();
+    ASSERT_TRUE(s.ended);
+    EXPECT_FALSE(s.exited) << s.Describe();
+    EXPECT_EQ(s.signal, sig) << s.Describe();
+    ExpectIntact(t);
+  }
+}
+
+TEST(TerminalDemo, TerminalIsGivenBackOnACrash) {
+  PtyTerminal t(Demo({"--crash"}));
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_SHOWS(t, "Lima");
+  t.SendKey(Key::kEsc);
+  rig::ExitStatus s = t.WaitExit();
+  EXPECT_EQ(s.signal, SIGSEGV) << s.Describe();
+  ExpectIntact(t);
+}
+
+TEST(TerminalDemo, RunTimeErrorIsReportedOnTheNormalScreen) {
+  PtyTerminal t(Demo({"--error"}));
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_SHOWS(t, "Lima");
+  t.SendKey(Key::kEsc);
+  rig::ExitStatus s = t.WaitExit();
+  EXPECT_TRUE(s.exited && s.code == 2) << s.Describe();
+  EXPECT_TRUE(t.HasText("Runtime error 2 at Reset demo.dat.")) << t.Dump();
+  EXPECT_FALSE(t.HasText("Lima")) << t.Dump();
+  ExpectIntact(t);
+}
+
+TEST(TerminalDemo, SmallTerminalAsksToBeEnlargedAndRepaintsWhenItIs) {
+  PtyTerminal t(Demo());
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_READY(t);
+  t.Resize(20, 70);
+  ASSERT_SHOWS(t, "Please enlarge the terminal to 80x25");
+  EXPECT_FALSE(t.HasText("Lima"));
+  t.SendKey(Key::kDown);  // the program goes on meanwhile
+  t.Resize(25, 80);
+  ASSERT_READY(t);
+  EXPECT_FALSE(t.HasText("Please enlarge"));
+  ExpectCell(t, 1, 1, 0xC9, 15, 1);
+  ExpectCell(t, 8, 39, 'r', 15, 4);
+  t.SendKey(Key::kEsc);
+  EXPECT_TRUE(t.WaitExit().exited);
+  ExpectIntact(t);
+}
+
+TEST(TerminalDemo, HandsTheTerminalOverAndTakesItBack) {
+  PtyTerminal t(Demo({"--child"}));
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_SHOWS(t, "Lima");
+  t.SendKey(Key::kEnd);
+  t.SendKey(Key::kEnter);
+  ASSERT_SHOWS(t, "Child here. Press a key.");
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_FALSE(t.HasText("Lima"));
+  t.Send("x");
+  ASSERT_SHOWS(t, "Back from child, key 120");
+  ASSERT_READY(t);
+  EXPECT_TRUE(t.AltScreen());
+  ExpectCell(t, 1, 1, 0xC9, 15, 1);
+  ExpectCell(t, 18, 38, 'L', 15, 4);  // the whole screen is back
+  t.SendKey(Key::kEsc);
+  EXPECT_TRUE(t.WaitExit().exited);
+  ExpectIntact(t);
+}
+
+}  // namespace
+}  // namespace bwq

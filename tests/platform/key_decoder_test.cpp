@@ -1,0 +1,178 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace bwq {
+namespace {
+
+std::vector<int> Keys(KeyDecoder& d) {
+  std::vector<int> out;
+  while (d.HasKey()) out.push_back(d.TakeKey());
+  return out;
+}
+
+std::vector<int> Decode(std::string_view bytes) {
+  KeyDecoder d;
+  d.Add(bytes);
+  return Keys(d);
+}
+
+std::vector<int> Ext(uint8_t scan) {
+  return {0, scan};
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<int> keys;
+};
+
+TEST(KeyDecoder, TranslatesTerminalBytesToDosKeys) {
+  const std::vector<Case> cases = {
+      {"letters", "aZ1 ~", {'a', 'Z', '1', ' ', '~'}},
+      {"CR is Enter", "\r", {13}},
+      {"LF is Enter", "\n", {13}},
+      {"DEL is Backspace", "\x7f", {8}},
+      {"BS is Backspace", "\b", {8}},
+      {"Tab", "\t", {9}},
+      {"Ctrl-A passes", "\x01", {1}},
+      {"NUL is Ctrl-@", std::string(1, '\0'), {0, 3}},
+      {"UTF-8 two bytes", "\xc3\xa9", {0x82}},         // é
+      {"UTF-8 three bytes", "\xe2\x95\x90", {0xCD}},   // ═
+      {"UTF-8 picture of 1", "\xe2\x98\xba", {0x01}},  // ☺
+      {"unmappable dropped",
+       "a\xe2\x82\xac"
+       "b",
+       {'a', 'b'}},  // €
+      {"emoji dropped", "\xf0\x9f\x98\x80x", {'x'}},
+      {"stray continuation dropped", "\x80x", {'x'}},
+      {"broken UTF-8 keeps next", "\xc3x", {'x'}},
+      {"overlong dropped", "\xc0\xafx", {'x'}},
+      {"xterm Up", "\x1b[A", Ext(key::kUp)},
+      {"xterm Down", "\x1b[B", Ext(key::kDown)},
+      {"xterm Right", "\x1b[C", Ext(key::kRight)},
+      {"xterm Left", "\x1b[D", Ext(key::kLeft)},
+      {"xterm Home", "\x1b[H", Ext(key::kHome)},
+      {"xterm End", "\x1b[F", Ext(key::kEnd)},
+      {"Ctrl-Up modifier ignored", "\x1b[1;5A", Ext(key::kUp)},
+      {"application Up", "\x1bOA", Ext(key::kUp)},
+      {"application Left", "\x1bOD", Ext(key::kLeft)},
+      {"application Home", "\x1bOH", Ext(key::kHome)},
+      {"application End", "\x1bOF", Ext(key::kEnd)},
+      {"xterm F1", "\x1bOP", Ext(key::kF1)},
+      {"xterm F4", "\x1bOS", Ext(key::kF4)},
+      {"xterm Shift-F1", "\x1b[1;2P", Ext(key::kF1)},
+      {"xterm F5", "\x1b[15~", Ext(key::kF5)},
+      {"xterm F6", "\x1b[17~", Ext(key::kF6)},
+      {"xterm F10", "\x1b[21~", Ext(key::kF10)},
+      {"xterm Ctrl-F10", "\x1b[21;5~", Ext(key::kF10)},
+      {"VT220 F1", "\x1b[11~", Ext(key::kF1)},
+      {"VT220 F3", "\x1b[13~", Ext(key::kF3)},
+      {"VT220 Home", "\x1b[1~", Ext(key::kHome)},
+      {"Ins", "\x1b[2~", Ext(key::kIns)},
+      {"Del", "\x1b[3~", Ext(key::kDel)},
+      {"VT220 End", "\x1b[4~", Ext(key::kEnd)},
+      {"PgUp", "\x1b[5~", Ext(key::kPgUp)},
+      {"PgDn", "\x1b[6~", Ext(key::kPgDn)},
+      {"rxvt Home", "\x1b[7~", Ext(key::kHome)},
+      {"Linux F1", "\x1b[[A", Ext(key::kF1)},
+      {"Linux F5", "\x1b[[E", Ext(key::kF5)},
+      {"keypad Enter", "\x1bOM", {13}},
+      {"keypad 7", "\x1bOw", {'7'}},
+      {"unknown tilde swallowed", "\x1b[99~x", {'x'}},
+      {"unknown final swallowed", "\x1b[5;5zq", {'q'}},
+      {"mouse report swallowed", "\x1b[<0;3;4Mk", {'k'}},
+      {"F11 swallowed", "\x1b[23~", {}},
+      {"Linux unknown swallowed", "\x1b[[Zy", {'y'}},
+      {"Esc then letter", "\x1bx", {27, 'x'}},
+      {"Esc Esc then key", "\x1b\x1b[A", {27, 0, key::kUp}},
+      {"sequence broken by control", "\x1b[1\ra", {13, 'a'}},
+      {"keys in a row", "\x1b[A\x1b[Bz\r", {0, key::kUp, 0, key::kDown, 'z', 13}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << c.name;
+  }
+}
+
+TEST(KeyDecoder, LoneEscNeedsItsFullDelay) {
+  KeyDecoder d;
+  d.Add(0x1b);
+  EXPECT_EQ(d.MsUntilTimeout(), KeyDecoder::kEscTimeoutMs);
+  d.Timeout(49);
+  EXPECT_FALSE(d.HasKey());
+  EXPECT_EQ(d.MsUntilTimeout(), 1);
+  d.Timeout(1);
+  EXPECT_EQ(Keys(d), std::vector<int>{27});
+  EXPECT_EQ(d.MsUntilTimeout(), -1);
+
+  d.Add(0x1b);
+  d.Timeout(50);
+  EXPECT_EQ(Keys(d), std::vector<int>{27});
+}
+
+TEST(KeyDecoder, ByteRestartsTheEscWait) {
+  KeyDecoder d;
+  d.Add(0x1b);
+  d.Timeout(40);
+  d.Add('[');
+  d.Timeout(40);
+  EXPECT_FALSE(d.HasKey());
+  d.Add('B');
+  EXPECT_EQ(Keys(d), Ext(key::kDown));
+}
+
+TEST(KeyDecoder, UnfinishedSequenceIsSwallowedAfterTheDelay) {
+  KeyDecoder d;
+  d.Add("\x1b[1;");
+  d.Timeout(50);
+  EXPECT_FALSE(d.HasKey());
+  EXPECT_EQ(d.MsUntilTimeout(), -1);
+  d.Add("A");  // no longer part of a sequence
+  EXPECT_EQ(Keys(d), std::vector<int>{'A'});
+}
+
+TEST(KeyDecoder, SplitUtf8WaitsForItsLastByteWithoutDeadline) {
+  KeyDecoder d;
+  d.Add(0xe2);
+  d.Add(0x95);
+  EXPECT_FALSE(d.HasKey());
+  EXPECT_EQ(d.MsUntilTimeout(), -1);
+  d.Timeout(1000);
+  EXPECT_FALSE(d.HasKey());
+  d.Add(0x94);  // ╔
+  EXPECT_EQ(Keys(d), std::vector<int>{0xC9});
+}
+
+TEST(KeyDecoder, SplitSequenceAcrossReads) {
+  KeyDecoder d;
+  d.Add("\x1b[1");
+  d.Add("5");
+  EXPECT_FALSE(d.HasKey());
+  d.Add("~");
+  EXPECT_EQ(Keys(d), Ext(key::kF5));
+}
+
+TEST(KeyDecoder, LongGarbageSequenceStaysBounded) {
+  KeyDecoder d;
+  d.Add("\x1b[");
+  d.Add(std::string(10000, '1'));
+  d.Add("~a");
+  EXPECT_EQ(Keys(d), std::vector<int>{'a'});
+}
+
+TEST(KeyDecoder, ClearForgetsPartialInput) {
+  KeyDecoder d;
+  d.Add("x\x1b[");
+  d.Clear();
+  EXPECT_FALSE(d.HasKey());
+  d.Add("A");
+  EXPECT_EQ(Keys(d), std::vector<int>{'A'});
+}
+
+}  // namespace
+}  // namespace bwq

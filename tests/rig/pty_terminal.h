@@ -1,0 +1,141 @@
+// The end-to-end rig: a real program in a pseudo-terminal, its output read
+// back through a real terminal emulator (libvterm), keys sent as a terminal
+// sends them. Every wait is bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bwq::rig {
+
+constexpr int kDefaultTimeoutMs = 10000;
+
+enum class Key {
+  kEnter,
+  kEsc,
+  kTab,
+  kBackspace,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+};
+// The bytes an xterm sends for the key.
+std::string KeyBytes(Key key);
+
+struct ProgramOptions {
+  std::vector<std::string> argv;  // argv[0]: the program's path
+  // Set in the child's environment on top of this process's (which loses
+  // LINES, COLUMNS and NO_COLOR first, so the terminal size and colours are
+  // the rig's).
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string cwd;  // empty: this process's
+  int rows = 25;
+  int cols = 80;
+  std::string term = "xterm-256color";  // also "xterm" (8 colours), "xterm-16color", ...
+  bool no_color = false;                // sets NO_COLOR=1
+  // Takes CAP_SYS_TIME away from the child, so that it can never set the
+  // host's clock.
+  bool drop_sys_time = true;
+  // When running as root, runs the child as nobody (uid and gid 65534).
+  bool unprivileged = false;
+};
+
+struct ExitStatus {
+  bool ended = false;  // false: still running when the wait ran out
+  bool exited = false;
+  int code = -1;   // when exited
+  int signal = 0;  // when ended by a signal
+  std::string Describe() const;
+};
+
+// One cell as the terminal emulator shows it.
+struct Cell {
+  std::string utf8;  // the glyph; " " for an empty cell
+  int cp437 = -1;    // its code page 437 byte, -1 when there is none
+  // DOS colour numbers (0-15), -1 for a colour that no DOS colour gives. A
+  // bold cell in one of the eight base colours counts as its bright colour,
+  // as an 8-colour terminal shows it.
+  int fg = 7;
+  int bg = 0;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool underline = false;
+};
+
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(const ProgramOptions& options);
+  ~PtyTerminal();  // kills the program if it still runs
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  bool Started() const;
+  const std::string& Error() const;
+  pid_t Pid() const;
+
+  void Send(std::string_view bytes);
+  void SendKey(Key key);
+  void Signal(int sig);
+  // Changes the pseudo-terminal's size (the program gets SIGWINCH).
+  void Resize(int rows, int cols);
+
+  // Reads the program's output until done() holds or timeout_ms pass.
+  bool WaitUntil(const std::function<bool()>& done, int timeout_ms = kDefaultTimeoutMs);
+  // Text anywhere on the screen, or at a 1-based row and column.
+  bool WaitForText(std::string_view utf8, int timeout_ms = kDefaultTimeoutMs);
+  bool WaitForTextAt(int row, int col, std::string_view utf8, int timeout_ms = kDefaultTimeoutMs);
+  // Waits for the program to end, reading its output meanwhile.
+  ExitStatus WaitExit(int timeout_ms = kDefaultTimeoutMs);
+
+  // 1-based. Row() gives the whole row as UTF-8.
+  Cell At(int row, int col) const;
+  std::string Row(int row) const;
+  bool HasText(std::string_view utf8) const;
+  // Every row, numbered, for failure messages.
+  std::string Dump() const;
+  int Rows() const;
+  int Cols() const;
+
+  int CursorRow() const;
+  int CursorCol() const;
+  bool CursorVisible() const;
+  bool AltScreen() const;
+  // ECHO and ICANON of the pseudo-terminal's modes.
+  bool EchoAndCanonical() const;
+  // What is wrong with the terminal once the program has ended: the
+  // alternate screen still on, the cursor hidden, echo or line mode off.
+  // Empty when it is intact.
+  std::string TerminalProblems() const;
+  // Bytes the program has written so far.
+  std::size_t BytesReceived() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bwq::rig
