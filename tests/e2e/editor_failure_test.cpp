@@ -1,0 +1,71 @@
+// How both editors end on a data file they cannot use: the run-time error of
+// a file too short for its first record, and the one-line report of a file
+// that exists but may not be opened, which is left as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/menuedit/editor_fixture.h"
+#include "tests/rig/pty_terminal.h"
+
+namespace bwq::testing {
+namespace {
+
+struct FailureCase {
+  std::string program;  // below the build directory
+  std::string file;     // as found in the directory
+  std::size_t size;
+  bool locked;  // readable and writable by nobody but its owner, root
+  int code;
+  std::string shown;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.program << " " << c.file << " " << c.size << (c.locked ? " locked" : "");
+  }
+};
+
+class EditorFailureTest : public EditorTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(EditorFailureTest, EndsWithTheReportAndExitCode) {
+  const FailureCase& c = GetParam();
+  const Bytes content = Pattern(c.size, 3);
+  WriteBytes(c.file, content);
+  rig::ProgramOptions options;
+  options.argv = {std::string(BWQ_BIN_DIR) + "/" + c.program};
+  options.cwd = dir_.string();
+  if (c.locked) {
+    if (geteuid() == 0) {
+      // Root may open anything: the program runs as nobody, who may look
+      // into the directory but not open the file.
+      options.unprivileged = true;
+      chmod(dir_.c_str(), 0755);
+      chmod(c.file.c_str(), 0600);
+    } else {
+      chmod(c.file.c_str(), 0444);
+    }
+  }
+  rig::PtyTerminal term(options);
+  ASSERT_TRUE(term.Started()) << term.Error();
+  rig::ExitStatus status = term.WaitExit();
+  ASSERT_TRUE(status.exited) << status.Describe() << "\n" << term.Dump();
+  EXPECT_EQ(status.code, c.code) << term.Dump();
+  EXPECT_TRUE(term.HasText(c.shown)) << term.Dump();
+  EXPECT_EQ(term.TerminalProblems(), "");
+  EXPECT_EQ(ReadBytes(c.file), content);
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{c.file});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EditorFailureTest,
+    ::testing::Values(
+        FailureCase{"menuedit/quenmenu", "bwquen.mnu", 0, false, 100, "Runtime error 100 at "},
+        FailureCase{"menuedit/quenmenu", "BWQUEN.MNU", 2205, true, 1,
+                    " Problem Locating Bwquen.Mnu File  Program Halting... "},
+        FailureCase{"cfgedit/quencfg", "bwquen.CFG", 0, false, 100, "Runtime error 100 at "},
+        FailureCase{"cfgedit/quencfg", "bwquen.cfg", 100, false, 100, "Runtime error 100 at "},
+        FailureCase{"cfgedit/quencfg", "bwquen.CFG", 228, true, 1,
+                    " Problem Locating Bwquen.Cfg File  Program Halting... "}));
+
+}  // namespace
+}  // namespace bwq::testing
