@@ -1,9 +1,403 @@
-// Placeholder until the program launcher lands.
 #include "platform/dos/exec.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos/command_tail.h"
+#include "platform/dos/paths.h"
+#include "platform/host.h"
+
+extern char** environ;
 
 namespace bwq::dos {
 
-int Exec(std::string_view, std::string_view) { return -1; }
-std::string OwnExecutableDir() { return {}; }
+namespace {
+
+ExecHook& Hook() {
+  static ExecHook hook;
+  return hook;
+}
+
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EndsWithFolded(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  std::string_view tail = name.substr(name.size() - ending.size());
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    if (FoldAscii(tail[i]) != ending[i]) return false;
+  }
+  return true;
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && EndsWithFolded(a, b);
+}
+
+bool HasDirectoryPart(std::string_view name) {
+  if (name.find_first_of("\\/") != std::string_view::npos) return true;
+  return name.size() >= 2 && name[1] == ':';
+}
+
+bool IsRegularFile(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa;
+  struct stat sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// DOS executables start with "MZ" (or, rarely, "ZM"); the host cannot run
+// them even when they carry execute permission.
+bool HasDosSignature(const std::string& host_path) {
+  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char magic[2] = {};
+  ssize_t got = read(fd, magic, sizeof magic);
+  close(fd);
+  return got == 2 && ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'));
+}
+
+bool HostCanExecute(const std::string& host_path) {
+  return IsRegularFile(host_path) && access(host_path.c_str(), X_OK) == 0 &&
+         !HasDosSignature(host_path);
+}
+
+// A host command named by a bare word is looked for along the host's PATH,
+// as a shell would, but without one.
+std::string FindHostCommand(const std::string& command) {
+  if (command.empty()) return {};
+  if (command.find('/') != std::string::npos) return HostCanExecute(command) ? command : "";
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  while (true) {
+    std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + command;
+    if (HostCanExecute(candidate)) return candidate;
+    if (colon == std::string_view::npos) return {};
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+struct Found {
+  std::string host_path;
+  bool runnable = false;  // the host can execute it itself
+};
+
+std::string WithoutEnding(std::string_view name) {
+  if (EndsWithFolded(name, ".exe") || EndsWithFolded(name, ".com")) {
+    return std::string(name.substr(0, name.size() - 4));
+  }
+  return {};
+}
+
+// The first candidate the host can run wins; failing that, the file named as
+// given, for the DOS runner. A name without its ending counts only as a host
+// executable.
+Found FindProgram(std::string_view name) {
+  if (name.empty()) return {};
+  struct Candidate {
+    std::string path;
+    bool stem;
+  };
+  std::vector<Candidate> candidates;
+  std::string stem = WithoutEnding(name);
+  std::string_view base = name;
+  if (std::size_t cut = base.find_last_of("\\/:"); cut != std::string_view::npos) {
+    base.remove_prefix(cut + 1);
+  }
+  // Stems only for a name that keeps something in front of its ending.
+  bool usable_stem = !stem.empty() && base.size() > 4;
+  candidates.push_back({std::string(name), false});
+  if (usable_stem) candidates.push_back({stem, true});
+  if (!HasDirectoryPart(name) &&
+      (EqualFolded(name, "quenmenu.exe") || EqualFolded(name, "quencfg.exe"))) {
+    std::string own = OwnExecutableDir();
+    if (!own.empty()) {
+      candidates.push_back({own + "/" + std::string(name), false});
+      candidates.push_back({own + "/" + stem, true});
+    }
+  }
+  Found as_given;
+  for (const Candidate& c : candidates) {
+    Resolved r = ResolveExisting(c.path);
+    if (r.error != 0 || !IsRegularFile(r.host_path)) continue;
+    if (HostCanExecute(r.host_path)) return {r.host_path, true};
+    if (!c.stem && as_given.host_path.empty()) as_given.host_path = r.host_path;
+  }
+  return as_given;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> head,
+                                const std::vector<std::string>& words, std::size_t from = 0) {
+  for (std::size_t i = from; i < words.size(); ++i) head.push_back(words[i]);
+  return head;
+}
+
+std::vector<std::string> ThroughInterpreter(const std::string& file,
+                                            const std::vector<std::string>& words,
+                                            std::size_t from) {
+  std::string interpreter = HostCommandInterpreter();
+  if (interpreter.empty()) return {};
+  return Concat({interpreter, file}, words, from);
+}
+
+std::vector<std::string> PlanWords(std::string_view program, const std::vector<std::string>& words,
+                                   bool batch, int depth);
+
+// The host interpreter knows nothing of "/C": "/C file.bat words" runs the
+// batch file, "/C program words" runs the program, both without a shell
+// command line.
+std::vector<std::string> PlanInterpreterCommand(const std::string& interpreter,
+                                                const std::vector<std::string>& words, int depth) {
+  if (words.empty() || !EqualFolded(words[0], "/c")) return Concat({interpreter}, words);
+  if (words.size() < 2) return {};
+  const std::string& command = words[1];
+  std::vector<std::string> rest(words.begin() + 2, words.end());
+  if (EndsWithFolded(command, ".bat")) {
+    Resolved r = ResolveExisting(command);
+    if (r.error != 0 || !IsRegularFile(r.host_path)) return {};
+    return Concat({interpreter, r.host_path}, rest);
+  }
+  return PlanWords(command, rest, false, depth + 1);
+}
+
+std::vector<std::string> PlanWords(std::string_view program, const std::vector<std::string>& words,
+                                   bool batch, int depth) {
+  if (depth > 2) return {};
+  if (batch || EndsWithFolded(program, ".bat")) {
+    Resolved r = ResolveExisting(program);
+    if (r.error != 0 || !IsRegularFile(r.host_path)) return {};
+    return ThroughInterpreter(r.host_path, words, 0);
+  }
+  Found found = FindProgram(program);
+  if (found.host_path.empty()) return {};
+  if (!found.runnable) {
+    const char* runner = std::getenv("BWQ_DOS_RUNNER");
+    if (!runner || !*runner) return {};
+    std::vector<std::string> runner_words = SplitCommandTail(runner);
+    if (runner_words.empty()) return {};
+    runner_words[0] = FindHostCommand(runner_words[0]);
+    if (runner_words[0].empty()) return {};
+    runner_words.push_back(found.host_path);
+    return Concat(std::move(runner_words), words);
+  }
+  std::string interpreter = HostCommandInterpreter();
+  if (!interpreter.empty() && SameFile(found.host_path, interpreter)) {
+    return PlanInterpreterCommand(found.host_path, words, depth);
+  }
+  return Concat({found.host_path}, words);
+}
+
+// The terminal the shell controls, when it is in the foreground there.
+class ForegroundTerminal {
+ public:
+  ForegroundTerminal() {
+    fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ >= 0 && tcgetpgrp(fd_) != getpgrp()) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ForegroundTerminal() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ForegroundTerminal(const ForegroundTerminal&) = delete;
+  ForegroundTerminal& operator=(const ForegroundTerminal&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The shell's signal dispositions for the time of a run.
+class RunSignals {
+ public:
+  RunSignals() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &ignore, &saved_[i]);
+  }
+  ~RunSignals() {
+    for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+  RunSignals(const RunSignals&) = delete;
+  RunSignals& operator=(const RunSignals&) = delete;
+
+ private:
+  // Ctrl-C and Ctrl-\ belong to the child; the terminal changes of the
+  // foreground group must not stop the shell.
+  static constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTTOU, SIGTTIN};
+  static constexpr std::size_t kCount = sizeof kSignals / sizeof kSignals[0];
+  struct sigaction saved_[kCount];
+};
+
+int ExitCode(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// Starts argv[0] with argv and waits for it. -1 when it could not be started.
+int SpawnAndWait(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  RunSignals signals;
+  ForegroundTerminal terminal;
+  const int tty = terminal.fd();
+
+  // The child reports a failed execv through this pipe; a successful one
+  // closes it unseen (close-on-exec).
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to execv.
+    close(report[0]);
+    if (tty >= 0) {
+      setpgid(0, 0);
+      tcsetpgrp(tty, getpid());  // SIGTTOU is still ignored here
+    }
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(argv[0], argv.data(), environ);
+    int err = errno;
+    ssize_t ignored = write(report[1], &err, sizeof err);
+    (void)ignored;
+    _exit(127);
+  }
+
+  close(report[1]);
+  if (tty >= 0) {
+    // Both sides set the group, so neither depends on who runs first.
+    setpgid(pid, pid);
+    tcsetpgrp(tty, pid);
+  }
+  int child_error = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &child_error, sizeof child_error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+
+  int status = 0;
+  int code = -1;
+  for (;;) {
+    pid_t r = waitpid(pid, &status, WUNTRACED);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (WIFSTOPPED(status)) {
+      // There is no job control in here: a child stopped by Ctrl-Z would
+      // leave the shell waiting for ever, so it is sent on at once.
+      kill(pid, SIGCONT);
+      continue;
+    }
+    code = ExitCode(status);
+    break;
+  }
+  if (tty >= 0) tcsetpgrp(tty, getpgrp());
+  return got > 0 ? -1 : code;
+}
+
+// The pause while the terminal is still handed over: the line goes below
+// the program's output on the terminal and into the shell's screen memory at
+// the console cursor (where a display without a terminal shows it), and one
+// key press ends it.
+void PauseWhileSuspended(Device& device, std::string_view line) {
+  crt::Write(line);
+  device.WriteWhileSuspended(Cp437ToUtf8(line));
+  device.ReadKeyWhileSuspended();
+}
+
+}  // namespace
+
+std::string HostCommandInterpreter() {
+  const char* shell = std::getenv("SHELL");
+  if (shell && *shell && HostCanExecute(shell)) return shell;
+  if (HostCanExecute("/bin/sh")) return "/bin/sh";
+  return {};
+}
+
+std::string OwnExecutableDir() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  std::string path(buffer, static_cast<std::size_t>(n));
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::vector<std::string> PlanLaunch(std::string_view program, std::string_view tail, bool batch) {
+  return PlanWords(program, SplitCommandTail(tail), batch, 0);
+}
+
+void PauseForKey(std::string_view pause_line) {
+  crt::Write(pause_line);
+  // One key press, also when it is an extended one (0 and its scan code).
+  if (crt::ReadKey() == 0 && crt::KeyPressed()) crt::ReadKey();
+}
+
+void SetExecHook(ExecHook hook) {
+  Hook() = std::move(hook);
+}
+
+int Exec(std::string_view program, std::string_view tail) {
+  return ExecWith(program, tail, {});
+}
+
+int ExecWith(std::string_view program, std::string_view tail, const ExecOptions& options) {
+  std::vector<std::string> args;
+  if (!Hook()) {
+    args = PlanLaunch(program, tail, options.batch);
+    if (args.empty()) {
+      // Nothing to hand the terminal over for: the shell's window stays.
+      if (options.pause_after) PauseForKey(options.pause_line);
+      return -1;
+    }
+  }
+  host::Flush();
+  Device& device = host::CurrentDevice();
+  device.Suspend();
+  int code = Hook() ? Hook()(program, tail, options) : SpawnAndWait(args);
+  if (options.pause_after) PauseWhileSuspended(device, options.pause_line);
+  device.Resume();
+  return code;
+}
 
 }  // namespace bwq::dos

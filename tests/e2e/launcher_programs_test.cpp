@@ -1,0 +1,249 @@
+// Programs started by the real shell on a terminal: small shell scripts as
+// the sysop's and the board's programs record where they ran and what they
+// were given, and the shell's screen must come back as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "tests/rig/pty_terminal.h"
+
+namespace bwq {
+namespace {
+
+namespace fs = std::filesystem;
+using rig::Key;
+using rig::PtyTerminal;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LauncherProgramsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "bwq-e2e-launch-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    for (const char* d : {"BBS", "PROG", "BIN"}) fs::create_directory(dir_ / d);
+    for (int i = 0; i < 15; ++i) {
+      MenuItemRecord r = DefaultMenuItem();
+      r.SetDisplayName(std::string(1, static_cast<char>('A' + i)) + "-item");
+      r.SetFilePath("B:\\PROG");
+      r.SetFileName("rec.exe");
+      items_.push_back(r);
+    }
+    ConfigRecord config = DefaultConfig();
+    config.SetMenuPath("B:\\");
+    config.SetBbsPath("B:\\BBS");
+    std::ofstream(dir_ / "BWQuen.CFG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(config.bytes.data()), ConfigRecord::kSize);
+    // rec (found for "rec.exe") records its directory and arguments.
+    Recorder(dir_ / "PROG" / "rec", "rec.log", "echo child output here");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void WriteMenu() {
+    std::ofstream out(dir_ / "Bwquen.Mnu", std::ios::binary | std::ios::trunc);
+    for (const MenuItemRecord& r : items_) {
+      out.write(reinterpret_cast<const char*>(r.bytes.data()), MenuItemRecord::kSize);
+    }
+  }
+
+  // A script that writes its directory and then each argument in brackets,
+  // one a line, into log (under the test's directory).
+  void Recorder(const fs::path& path, const std::string& log, const std::string& extra = "") {
+    std::ofstream(path) << "#!/bin/sh\n"
+                        << extra
+                        << "\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \""
+                        << (dir_ / log).string() << ".tmp\"\nmv \"" << (dir_ / log).string()
+                        << ".tmp\" \"" << (dir_ / log).string() << "\"\n";
+    ::chmod(path.c_str(), 0755);
+  }
+
+  rig::ProgramOptions Options() {
+    rig::ProgramOptions options;
+    options.argv = {std::string(BWQ_BIN_DIR) + "/shell/bwquen35"};
+    options.cwd = dir_.string();
+    options.env = {{"BWQ_DRIVES", "B=" + dir_.string()}, {"SHELL", "/bin/sh"}};
+    return options;
+  }
+
+  void Start(PtyTerminal& term) {
+    ASSERT_TRUE(term.Started()) << term.Error();
+    ASSERT_TRUE(term.WaitForText(" Menu Time:")) << term.Dump();
+  }
+  void OpenYourPrgs(PtyTerminal& term) {
+    term.Send("r");
+    // The last cells drawn: the window is complete once they are there.
+    ASSERT_TRUE(term.WaitUntil([&] {
+      return term.HasText("< Your Prgs >") && term.HasText("O-item") &&
+             term.HasText(" ESC To Quit ");
+    })) << term.Dump();
+  }
+  void OpenBwPrgs(PtyTerminal& term) {
+    term.SendKey(Key::kRight);
+    term.SendKey(Key::kEnter);
+    ASSERT_TRUE(term.WaitForText("< Brinwold >")) << term.Dump();
+  }
+  bool WaitForLog(PtyTerminal& term, const std::string& log) {
+    return term.WaitUntil([&] { return fs::exists(dir_ / log); });
+  }
+  std::vector<std::string> Screen(const PtyTerminal& term) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 25; ++r) rows.push_back(term.Row(r));
+    return rows;
+  }
+  std::string Log(const std::string& log) { return ReadAll(dir_ / log); }
+  // The clock's ten cells at column 42 of row 16 show a time.
+  static bool ClockShown(const PtyTerminal& term) {
+    std::string cells;
+    for (int c = 42; c < 52; ++c) cells += term.At(16, c).utf8;
+    static const std::regex clock(R"([ 1][0-9]:[0-5][0-9]:[0-5][0-9][AP]M)");
+    return std::regex_match(cells, clock);
+  }
+
+  fs::path dir_;
+  std::vector<MenuItemRecord> items_;
+};
+
+TEST_F(LauncherProgramsTest, UserEntryGetsItsWordsAndTheScreenComesBackAsItWas) {
+  items_[0].SetParameters("a \"b c\" ;rm$x|y&");
+  WriteMenu();
+  PtyTerminal term(Options());
+  Start(term);
+  OpenYourPrgs(term);
+  std::vector<std::string> before = Screen(term);
+  term.Send("a");
+  ASSERT_TRUE(WaitForLog(term, "rec.log")) << term.Dump();
+  EXPECT_EQ(Log("rec.log"), (dir_ / "PROG").string() + "\n[a]\n[b c]\n[;rm$x|y&]\n");
+  // Without a pause the menu returns at once, cell for cell, the clock's
+  // cells under the window staying as they were.
+  EXPECT_TRUE(term.WaitUntil([&] { return Screen(term) == before; })) << term.Dump();
+  EXPECT_TRUE(term.AltScreen());
+  // Esc leaves the menu and the clock runs again.
+  term.SendKey(Key::kEsc);
+  EXPECT_TRUE(term.WaitUntil([&] { return ClockShown(term); })) << term.Dump();
+}
+
+TEST_F(LauncherProgramsTest, PauseAfterKeepsTheProgramsOutputUntilAKey) {
+  items_[1].SetPauseAfter(true);
+  WriteMenu();
+  PtyTerminal term(Options());
+  Start(term);
+  OpenYourPrgs(term);
+  std::vector<std::string> before = Screen(term);
+  term.Send("b");
+  ASSERT_TRUE(term.WaitForText(" <<< Press Any key To Continue >>> ")) << term.Dump();
+  // Still handed over: the normal screen with the program's output above.
+  EXPECT_FALSE(term.AltScreen());
+  EXPECT_TRUE(term.HasText("child output here")) << term.Dump();
+  EXPECT_TRUE(WaitForLog(term, "rec.log"));
+  term.Send("x");
+  EXPECT_TRUE(term.WaitUntil([&] { return Screen(term) == before; })) << term.Dump();
+  // The key was the pause's: "x" chose nothing, one run only.
+  EXPECT_EQ(Log("rec.log"), (dir_ / "PROG").string() + "\n");
+}
+
+TEST_F(LauncherProgramsTest, InactiveEntryAndChangedEntryAndTheFifteenth) {
+  MakeInactive(items_[2]);
+  items_[14].SetFileName("last.exe");
+  Recorder(dir_ / "PROG" / "last", "last.log");
+  Recorder(dir_ / "PROG" / "other", "other.log");
+  WriteMenu();
+  PtyTerminal term(Options());
+  Start(term);
+  OpenYourPrgs(term);
+  // Item 3 by arrow keys: inactive, nothing runs, the menu is back.
+  term.SendKey(Key::kDown);
+  term.SendKey(Key::kDown);
+  term.SendKey(Key::kEnter);
+  term.SendKey(Key::kEnd);
+  term.SendKey(Key::kEnter);
+  ASSERT_TRUE(WaitForLog(term, "last.log")) << term.Dump();
+  EXPECT_FALSE(fs::exists(dir_ / "rec.log"));
+  // Item 1 changed on disk while the shell runs: its new file runs next time,
+  // and the menu keeps its old text.
+  items_[0].SetFileName("OTHER.exe");
+  items_[0].SetDisplayName("A-changed");
+  WriteMenu();
+  term.Send("a");
+  ASSERT_TRUE(WaitForLog(term, "other.log")) << term.Dump();
+  EXPECT_TRUE(term.WaitUntil([&] { return term.HasText("A-item"); })) << term.Dump();
+  EXPECT_FALSE(term.HasText("A-changed"));
+  EXPECT_FALSE(fs::exists(dir_ / "rec.log"));
+}
+
+TEST_F(LauncherProgramsTest, FilePathThatDoesNotExistEndsTheShell) {
+  items_[3].SetFilePath("B:\\NOWHERE");
+  WriteMenu();
+  PtyTerminal term(Options());
+  Start(term);
+  OpenYourPrgs(term);
+  term.Send("d");
+  rig::ExitStatus status = term.WaitExit();
+  ASSERT_TRUE(status.exited) << status.Describe() << term.Dump();
+  EXPECT_EQ(status.code, 3);
+  EXPECT_TRUE(term.WaitForText("Runtime error 3 at ")) << term.Dump();
+  EXPECT_EQ(term.TerminalProblems(), "");
+}
+
+TEST_F(LauncherProgramsTest, DosProgramRunsThroughTheRunner) {
+  items_[4].SetFileName("GAME.EXE");
+  items_[4].SetParameters("/x y");
+  std::ofstream(dir_ / "PROG" / "game.exe") << "MZ\x90 a DOS program";
+  Recorder(dir_ / "BIN" / "runner", "runner.log");
+  WriteMenu();
+  rig::ProgramOptions options = Options();
+  options.env.push_back({"BWQ_DOS_RUNNER", (dir_ / "BIN" / "runner").string()});
+  PtyTerminal term(options);
+  Start(term);
+  OpenYourPrgs(term);
+  term.Send("e");
+  ASSERT_TRUE(WaitForLog(term, "runner.log")) << term.Dump();
+  EXPECT_EQ(Log("runner.log"), (dir_ / "PROG").string() + "\n[" +
+                                   (dir_ / "PROG" / "game.exe").string() + "]\n[/x]\n[y]\n");
+}
+
+TEST_F(LauncherProgramsTest, BoardRunsBwBatAndTheClockRunsAgainInTheMenu) {
+  WriteMenu();
+  std::ofstream(dir_ / "BBS" / "BW.BAT")
+      << "pwd > \"" << (dir_ / "bw.log.tmp").string() << "\"\nmv \""
+      << (dir_ / "bw.log.tmp").string() << "\" \"" << (dir_ / "bw.log").string() << "\"\n";
+  PtyTerminal term(Options());
+  Start(term);
+  OpenBwPrgs(term);
+  term.SendKey(Key::kEnter);  // "Brinwold BBS"
+  ASSERT_TRUE(WaitForLog(term, "bw.log")) << term.Dump();
+  EXPECT_EQ(Log("bw.log"), (dir_ / "BBS").string() + "\n");
+  ASSERT_TRUE(term.WaitForText("< Brinwold >")) << term.Dump();
+  EXPECT_TRUE(term.WaitUntil([&] { return term.HasText("< Brinwold >") && ClockShown(term); }))
+      << term.Dump();
+}
+
+TEST_F(LauncherProgramsTest, DropToDosStartsTheInterpreterInTheBoardDirectory) {
+  WriteMenu();
+  Recorder(dir_ / "BIN" / "fakesh", "sh.log");
+  rig::ProgramOptions options = Options();
+  options.env = {{"BWQ_DRIVES", "B=" + dir_.string()},
+                 {"SHELL", (dir_ / "BIN" / "fakesh").string()}};
+  PtyTerminal term(options);
+  Start(term);
+  OpenBwPrgs(term);
+  term.Send("d");  // "Drop To Dos"
+  ASSERT_TRUE(WaitForLog(term, "sh.log")) << term.Dump();
+  EXPECT_EQ(Log("sh.log"), (dir_ / "BBS").string() + "\n");
+  EXPECT_TRUE(term.WaitForText("< Brinwold >")) << term.Dump();
+}
+
+}  // namespace
+}  // namespace bwq
