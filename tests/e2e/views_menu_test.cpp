@@ -1,0 +1,161 @@
+// "BW Views" and "BW Logs" on a real terminal: the screens an entry gets, the
+// screen given back after it, and a missing directory ending the shell.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.h"
+#include "tests/rig/pty_terminal.h"
+
+namespace bwq::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ViewsE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "bwq-e2e-views-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    for (const char* dir : {"bw", "work", "bbs"}) fs::create_directories(root_ / dir);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void WriteFiles(std::string_view work_path) {
+    std::ofstream mnu(root_ / "bw" / "BWQUEN.MNU", std::ios::binary);
+    MenuItemRecord item = DefaultMenuItem();
+    for (int i = 0; i < 15; ++i) {
+      mnu.write(reinterpret_cast<const char*>(item.bytes.data()), MenuItemRecord::kSize);
+    }
+    std::ofstream cfg(root_ / "bw" / "bwquen.cfg", std::ios::binary);
+    ConfigRecord config = DefaultConfig();
+    config.SetMenuPath("c:\\bw");
+    config.SetWorkPath(work_path);
+    config.SetBbsPath("c:\\bbs");
+    cfg.write(reinterpret_cast<const char*>(config.bytes.data()), ConfigRecord::kSize);
+  }
+
+  rig::ProgramOptions Options() {
+    rig::ProgramOptions options;
+    options.argv = {std::string(BWQ_BIN_DIR) + "/shell/bwquen35"};
+    options.cwd = (root_ / "bw").string();
+    options.env = {{"BWQ_DRIVES", "C=" + root_.string()}};
+    return options;
+  }
+
+  static std::string Cells(const rig::PtyTerminal& term, int row, int col, int n) {
+    std::string out;
+    for (int c = col; c < col + n; ++c) out += term.At(row, c).utf8;
+    return out;
+  }
+
+  static std::string Repeat(std::string_view glyph, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += glyph;
+    return out;
+  }
+
+  // Every row but the prompt row and the clock's.
+  static std::vector<std::string> Rows(const rig::PtyTerminal& term) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 25; ++r) rows.push_back(r == 16 || r == 23 ? "" : term.Row(r));
+    return rows;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(ViewsE2eTest, EditorViewsShowTheirScreensAndGiveTheMenuBack) {
+  WriteFiles("c:\\work");
+  rig::PtyTerminal term(Options());
+  ASSERT_TRUE(term.Started()) << term.Error();
+  ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
+  const std::vector<std::string> main_screen = Rows(term);
+
+  term.SendKey(rig::Key::kEnter);  // the bar starts on "BW Views"
+  ASSERT_TRUE(term.WaitForText("< Brinwold Views >")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("Menu of the Brinwold Data Files You can View/Change"))
+      << term.Dump();
+  const std::vector<std::string> menu_screen = Rows(term);
+
+  term.Send("v");
+  ASSERT_TRUE(term.WaitForText("< MAROWIND SOFTWARE >")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText(" [ View / Change / Add Users ] ")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText(" [ <F1> Help <F2> Add User <F5> Locate User <F7> Print Users ] "))
+      << term.Dump();
+  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  EXPECT_EQ(Cells(term, 2, 2, 78), Repeat("▒", 78));
+  EXPECT_EQ(term.At(1, 1).utf8, "┌");
+  EXPECT_EQ(term.At(3, 4).utf8, "█");
+  EXPECT_EQ(term.At(3, 4).fg, 10);
+  EXPECT_EQ(term.At(3, 4).bg, 4);
+  EXPECT_EQ(term.At(12, 40).bg, 1);  // the editor's inside, light cyan on blue
+
+  term.Send(" ");
+  ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("< MAROWIND SOFTWARE >"); }))
+      << term.Dump();
+  ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
+
+  term.Send("e");
+  ASSERT_TRUE(term.WaitForText("[ View / Change Events Data ")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  EXPECT_EQ(Cells(term, 2, 2, 78), std::string(78, 'E'));
+  EXPECT_EQ(Cells(term, 24, 2, 78), std::string(78, 'E'));
+  term.SendKey(rig::Key::kF1);
+  ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
+
+  term.SendKey(rig::Key::kEsc);
+  ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == main_screen; })) << term.Dump();
+  // The clock runs again in its place.
+  ASSERT_TRUE(term.WaitUntil([&] {
+    std::string ampm = Cells(term, 16, 50, 2);
+    return ampm == "AM" || ampm == "PM";
+  })) << term.Dump();
+
+  term.Signal(SIGTERM);
+  EXPECT_TRUE(term.WaitExit().ended);
+}
+
+TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
+  WriteFiles("c:\\work");
+  rig::PtyTerminal term(Options());
+  ASSERT_TRUE(term.Started()) << term.Error();
+  ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
+  term.Send("b");  // the last item starting with B: "BW Logs"
+  ASSERT_TRUE(term.WaitForText("< Brinwold Logs >")) << term.Dump();
+  const std::vector<std::string> menu_screen = Rows(term);
+  term.SendKey(rig::Key::kEnter);
+  ASSERT_TRUE(term.WaitForText(" [ Hollasop Viewer ] ")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText(" [ Use Pause to View ] ")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  EXPECT_EQ(term.At(1, 1).utf8, "╔");
+  term.Send("x");
+  ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
+  term.Signal(SIGTERM);
+  EXPECT_TRUE(term.WaitExit().ended);
+}
+
+TEST_F(ViewsE2eTest, MissingWorkPathEndsTheShellWithErrorThree) {
+  WriteFiles("c:\\nowhere");
+  rig::PtyTerminal term(Options());
+  ASSERT_TRUE(term.Started()) << term.Error();
+  ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
+  term.SendKey(rig::Key::kEnter);
+  ASSERT_TRUE(term.WaitForText("< Brinwold Views >")) << term.Dump();
+  term.Send("v");
+  rig::ExitStatus status = term.WaitExit();
+  ASSERT_TRUE(status.exited) << status.Describe() << "\n" << term.Dump();
+  EXPECT_EQ(status.code, 3);
+  EXPECT_TRUE(term.HasText("Runtime error 3 at ")) << term.Dump();
+  EXPECT_EQ(term.TerminalProblems(), "");
+}
+
+}  // namespace
+}  // namespace bwq::testing

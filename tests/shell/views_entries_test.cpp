@@ -1,0 +1,106 @@
+// The built-in routines behind the entries of "BW Views" and "BW Logs".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "screen/kit.h"
+#include "shell/views_menu.h"
+#include "tests/screen/screen_rows.h"
+
+namespace bwq::shell {
+namespace {
+
+using bwq::testing::RowText;
+using bwq::testing::Snapshot;
+
+class ViewsEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    crt::Reset();
+    InitWindows();
+    ResetEntryRoutines();
+  }
+  HeadlessHost host;
+};
+
+// Each routine says that this version has nothing behind the entry, inside
+// the window it is given, and returns after one key press with the window
+// stack as it was.
+TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
+  struct Case {
+    const EntryRoutine* routine;
+    std::string name;
+    std::string missing;
+  };
+  std::vector<Case> cases;
+  const char* views[] = {"View/Chg Users",      "File Areas",  "Conferences",   "Node Data(BW 3.X)",
+                         "System Data(BW 3.X)", "Events",      "Tarvex Ratios", "Users Pointers",
+                         "Pack Users",          "Message Info"};
+  for (int i = 0; i < 10; ++i) cases.push_back({&ViewsEntries[i], views[i], "no editor"});
+  const char* logs[] = {"Display Callers Log",    "Display Hollasop Log", "Display BWMain Answers",
+                        "Print Callers Log",      "Print Hollasop Log",   "Print Answers BwMain",
+                        "Print Questions BwMain", "Print Answers BwNewu", "Print Questions BWNewu",
+                        "Print Tarvex Log",       "Print BWNoup Data",    "View BW Newsletter"};
+  for (int i = 0; i < 12; ++i) {
+    bool prints = std::string(logs[i]).rfind("Print", 0) == 0;
+    cases.push_back({&LogsEntries[i], logs[i], prints ? "prints nothing" : "no viewer"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitWindows();
+    Screen().Clear('.', 7);
+    // The smallest window an entry gets: the events editor's.
+    ASSERT_TRUE(OpenWindow(5, 5, 15, 50, MakeAttr(11, 4), MakeAttr(11, 4), 5, 8, 2, 0));
+    crt::TextWindow inside = crt::GetWindow();
+    std::vector<uint8_t> before = Snapshot();
+    host.device.TypeExtended(key::kF1);  // one key press, sent as two bytes
+    ASSERT_TRUE(*c.routine);
+    (*c.routine)();
+    EXPECT_EQ(host.device.Pending(), 0u);
+    EXPECT_EQ(OpenWindowCount(), 1);
+    EXPECT_EQ(crt::GetWindow(), inside);
+
+    std::string shown;
+    for (int row = inside.top; row <= inside.bottom; ++row) {
+      shown += RowText(row, inside.left, inside.right) + "\n";
+    }
+    EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.missing), std::string::npos) << shown;
+    EXPECT_NE(shown.find("<<< Press Any Key To Continue >>>"), std::string::npos) << shown;
+    // Nothing outside the inside changed, and nothing inside scrolled away.
+    std::vector<uint8_t> after = Snapshot();
+    for (int row = 1; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        bool in =
+            row >= inside.top && row <= inside.bottom && col >= inside.left && col <= inside.right;
+        std::size_t o = static_cast<std::size_t>(((row - 1) * 80 + col - 1) * 2);
+        if (!in) {
+          ASSERT_EQ(after[o], before[o]) << row << "," << col;
+          ASSERT_EQ(after[o + 1], before[o + 1]) << row << "," << col;
+        } else {
+          ASSERT_EQ(after[o + 1], MakeAttr(11, 4)) << row << "," << col;
+        }
+      }
+    }
+  }
+}
+
+// In a window too small for its lines, a notice is cut and stays inside.
+TEST_F(ViewsEntriesTest, NoticeStaysInsideATinyWindow) {
+  Screen().Clear('.', 7);
+  ASSERT_TRUE(OpenWindow(10, 10, 4, 12, 0x1E, 0x1F, 1, 0, 0, 0));
+  host.device.Type("x");
+  ViewsEntries[0]();
+  EXPECT_EQ(host.device.Pending(), 0u);
+  EXPECT_EQ(RowText(10, 10, 21), "┌──────────┐");
+  EXPECT_EQ(RowText(13, 10, 21), "└──────────┘");
+  EXPECT_EQ(RowText(9, 1, 80), std::string(80, '.'));
+  EXPECT_EQ(RowText(14, 1, 80), std::string(80, '.'));
+}
+
+}  // namespace
+}  // namespace bwq::shell
