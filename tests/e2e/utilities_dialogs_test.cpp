@@ -1,0 +1,118 @@
+// The DOS utilities through the real shell on a terminal: free space of the
+// current drive and a copy, with the clock back on the main screen after.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "tests/rig/pty_terminal.h"
+
+namespace bwq {
+namespace {
+
+namespace fs = std::filesystem;
+using rig::Key;
+using rig::PtyTerminal;
+
+class UtilitiesDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "bwq-e2e-utils-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    fs::create_directory(dir_ / "BBS");
+    fs::create_directory(dir_ / "WORK");
+    std::vector<uint8_t> menu(15 * MenuItemRecord::kSize, 0);
+    std::ofstream(dir_ / "Bwquen.Mnu", std::ios::binary)
+        .write(reinterpret_cast<const char*>(menu.data()), static_cast<long>(menu.size()));
+    // The shell's directories on drive B, mapped onto the temporary one.
+    ConfigRecord config;
+    config.SetMenuPath("B:\\");
+    config.SetBbsPath("B:\\BBS");
+    config.SetWorkPath("B:\\WORK");
+    std::ofstream(dir_ / "BWQuen.CFG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(config.bytes.data()), ConfigRecord::kSize);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  rig::ProgramOptions Options() {
+    rig::ProgramOptions options;
+    options.argv = {std::string(BWQ_BIN_DIR) + "/shell/bwquen35"};
+    options.cwd = dir_.string();
+    options.env = {{"BWQ_DRIVES", "B=" + dir_.string()}};
+    return options;
+  }
+  // Opens "DOS Utils" from the main bar.
+  void OpenUtilities(PtyTerminal& term) {
+    ASSERT_TRUE(term.WaitForText(" Menu Time:")) << term.Dump();
+    term.Send("d");
+    ASSERT_TRUE(term.WaitForText("< Utilities Menu >")) << term.Dump();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(UtilitiesDialogsTest, FreeSpaceOfTheCurrentDriveThenTheClockIsBack) {
+  PtyTerminal term(Options());
+  ASSERT_TRUE(term.Started()) << term.Error();
+  OpenUtilities(term);
+  term.SendKey(Key::kEnter);
+  ASSERT_TRUE(term.WaitForText(" Enter Drive To Check:")) << term.Dump();
+  term.Send("0\r");
+  ASSERT_TRUE(term.WaitForText(" Please Wait, Checking Drive Current")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("Another Drive...>")) << term.Dump();
+  std::regex free_line(R"(.* Your Drive Has\.{10} \d+ Bytes free.*)");
+  bool found = false;
+  for (int r = 1; r <= 25; ++r) found = found || std::regex_match(term.Row(r), free_line);
+  EXPECT_TRUE(found) << term.Dump();
+  term.Send("q\r");
+  ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Free Space On Drive ]"); }))
+      << term.Dump();
+  term.SendKey(Key::kEsc);
+  ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("< Utilities Menu >"); })) << term.Dump();
+  // The clock runs again at column 42 of row 16.
+  std::regex clock(R"([ 1][0-9]:[0-5][0-9]:[0-5][0-9][AP]M)");
+  auto clock_cells = [&] {
+    std::string cells;
+    for (int c = 42; c <= 51; ++c) cells += term.At(16, c).utf8;
+    return cells;
+  };
+  EXPECT_TRUE(term.WaitUntil([&] { return std::regex_match(clock_cells(), clock); }))
+      << term.Dump();
+  EXPECT_TRUE(term.HasText("Menu of Dos Utilities Built into BWQuen 3.50")) << term.Dump();
+}
+
+TEST_F(UtilitiesDialogsTest, CopyAFileKeepingTheSource) {
+  std::string bytes(1000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  std::ofstream(dir_ / "a.dat", std::ios::binary) << bytes;
+  PtyTerminal term(Options());
+  ASSERT_TRUE(term.Started()) << term.Error();
+  OpenUtilities(term);
+  term.SendKey(Key::kDown);
+  term.SendKey(Key::kEnter);
+  ASSERT_TRUE(term.WaitForText(" Keep File After Copy <Y/N>?")) << term.Dump();
+  term.Send("y\r");
+  ASSERT_TRUE(term.WaitForText(" Enter Path & File Name to Copy:")) << term.Dump();
+  term.Send("a.dat\r");
+  ASSERT_TRUE(term.WaitForText(" Enter Path & New(or Same) File Name To Copy To:")) << term.Dump();
+  term.Send("b.dat\r");
+  ASSERT_TRUE(term.WaitForText(" File Successfully Copied ")) << term.Dump();
+  std::ifstream in(dir_ / "b.dat", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+  EXPECT_TRUE(fs::exists(dir_ / "a.dat"));
+  term.Send("\r");
+  ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("File Successfully Copied"); }))
+      << term.Dump();
+  EXPECT_TRUE(term.HasText("< Utilities Menu >")) << term.Dump();
+}
+
+}  // namespace
+}  // namespace bwq
