@@ -201,7 +201,7 @@ void Idle(const char* name, Child& c, int seconds) {
 int main(int argc, char** argv) {
   int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   fs::path bin = fs::canonical("/proc/self/exe").parent_path().parent_path();
-  fs::path shell = bin / "shell" / "bwquen35";
+  fs::path shell = bin / "bin" / "bwquen35";
   fs::path root = MakeBoard();
   const std::string drives = "C=" + root.string();
 

@@ -18,7 +18,7 @@ class EditorConfigTest : public EditorTest {};
 
 TEST_F(EditorConfigTest, FirstRunShowsTheDefaultsAndStoresAnEdit) {
   rig::ProgramOptions options;
-  options.argv = {std::string(BWQ_BIN_DIR) + "/cfgedit/quencfg"};
+  options.argv = {std::string(BWQ_PROGRAM_DIR) + "/quencfg"};
   options.cwd = dir_.string();
   PtyTerminal term(options);
   ASSERT_TRUE(term.Started()) << term.Error();

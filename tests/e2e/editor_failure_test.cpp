@@ -32,7 +32,7 @@ TEST_P(EditorFailureTest, EndsWithTheReportAndExitCode) {
   const Bytes content = Pattern(c.size, 3);
   WriteBytes(c.file, content);
   rig::ProgramOptions options;
-  options.argv = {std::string(BWQ_BIN_DIR) + "/" + c.program};
+  options.argv = {std::string(BWQ_PROGRAM_DIR) + "/" + c.program};
   options.cwd = dir_.string();
   if (c.locked) {
     if (geteuid() == 0) {
@@ -59,12 +59,12 @@ TEST_P(EditorFailureTest, EndsWithTheReportAndExitCode) {
 INSTANTIATE_TEST_SUITE_P(
     Files, EditorFailureTest,
     ::testing::Values(
-        FailureCase{"menuedit/quenmenu", "bwquen.mnu", 0, false, 100, "Runtime error 100 at "},
-        FailureCase{"menuedit/quenmenu", "BWQUEN.MNU", 2205, true, 1,
+        FailureCase{"quenmenu", "bwquen.mnu", 0, false, 100, "Runtime error 100 at "},
+        FailureCase{"quenmenu", "BWQUEN.MNU", 2205, true, 1,
                     " Problem Locating Bwquen.Mnu File  Program Halting... "},
-        FailureCase{"cfgedit/quencfg", "bwquen.CFG", 0, false, 100, "Runtime error 100 at "},
-        FailureCase{"cfgedit/quencfg", "bwquen.cfg", 100, false, 100, "Runtime error 100 at "},
-        FailureCase{"cfgedit/quencfg", "bwquen.CFG", 228, true, 1,
+        FailureCase{"quencfg", "bwquen.CFG", 0, false, 100, "Runtime error 100 at "},
+        FailureCase{"quencfg", "bwquen.cfg", 100, false, 100, "Runtime error 100 at "},
+        FailureCase{"quencfg", "bwquen.CFG", 228, true, 1,
                     " Problem Locating Bwquen.Cfg File  Program Halting... "}));
 
 }  // namespace

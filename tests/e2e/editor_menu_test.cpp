@@ -26,7 +26,7 @@ class EditorMenuTest : public EditorTest {
  protected:
   rig::ProgramOptions Options() const {
     rig::ProgramOptions options;
-    options.argv = {std::string(BWQ_BIN_DIR) + "/menuedit/quenmenu"};
+    options.argv = {std::string(BWQ_PROGRAM_DIR) + "/quenmenu"};
     options.cwd = dir_.string();
     return options;
   }

@@ -44,7 +44,7 @@ class UtilitiesDialogsTest : public ::testing::Test {
 
   rig::ProgramOptions Options() {
     rig::ProgramOptions options;
-    options.argv = {std::string(BWQ_BIN_DIR) + "/shell/bwquen35"};
+    options.argv = {std::string(BWQ_PROGRAM_DIR) + "/bwquen35"};
     options.cwd = dir_.string();
     options.env = {{"BWQ_DRIVES", "B=" + dir_.string()}};
     return options;

@@ -44,7 +44,7 @@ class ViewsE2eTest : public ::testing::Test {
 
   rig::ProgramOptions Options() {
     rig::ProgramOptions options;
-    options.argv = {std::string(BWQ_BIN_DIR) + "/shell/bwquen35"};
+    options.argv = {std::string(BWQ_PROGRAM_DIR) + "/bwquen35"};
     options.cwd = (root_ / "bw").string();
     options.env = {{"BWQ_DRIVES", "C=" + root_.string()}};
     return options;
