@@ -1,6 +1,7 @@
 // Arbitrary DOS paths and drive tables: resolving never crashes, a resolved
 // path names something that exists (or, for create, whose directory exists),
 // and file names survive the trip to the host and back.
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,11 @@
 
 namespace {
 
-// A small fixed tree in the temporary directory, made once.
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  return remove(path);
+}
+
+// A small fixed tree in the temporary directory, made once and removed at exit.
 const std::string& Tree() {
   static const std::string root = [] {
     char tmpl[] = "/tmp/bwq-paths-fuzz-XXXXXX";
@@ -28,6 +33,7 @@ const std::string& Tree() {
           0755);
     if (FILE* f = fopen((dir + "/BW/Work/Callers.Log").c_str(), "w")) fclose(f);
     if (chdir(dir.c_str()) != 0) std::abort();
+    std::atexit([] { nftw(Tree().c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); });
     return dir;
   }();
   return root;
