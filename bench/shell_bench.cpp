@@ -239,9 +239,36 @@ int main(int argc, char** argv) {
     Stop(c);
   }
   if (fs::exists("/usr/bin/dialog")) {
-    Child c = Spawn({"/usr/bin/dialog", "--menu", "Choose a Menu", "15", "40", "5", "1", "BW Views",
-                     "2", "Run BW Prgs", "3", "Run Your Prgs", "4", "BW Logs", "5", "DOS Utils"},
-                    root, "");
+    const std::vector<std::string> dialog = {"/usr/bin/dialog",
+                                             "--menu",
+                                             "Choose a Menu",
+                                             "15",
+                                             "40",
+                                             "5",
+                                             "1",
+                                             "BW Views",
+                                             "2",
+                                             "Run BW Prgs",
+                                             "3",
+                                             "Run Your Prgs",
+                                             "4",
+                                             "BW Logs",
+                                             "5",
+                                             "DOS Utils"};
+    std::vector<double> dms;
+    for (int i = 0; i < 5; ++i) {
+      auto t0 = Clock::now();
+      Child d = Spawn(dialog, root, "");
+      bool shown = WaitFor(d, "DOS Utils", 10000);
+      dms.push_back(MsSince(t0));
+      Stop(d);
+      if (!shown) break;
+    }
+    std::sort(dms.begin(), dms.end());
+    std::printf(
+        "dialog --menu to its menu on a pseudo-terminal: %.1f ms (median of %zu, from fork)\n",
+        dms[dms.size() / 2], dms.size());
+    Child c = Spawn(dialog, root, "");
     WaitQuiet(c, 1000, 10000);
     Idle("dialog --menu", c, seconds);
     Stop(c);
