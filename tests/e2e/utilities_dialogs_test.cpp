@@ -1,9 +1,13 @@
 // The DOS utilities through the real shell on a terminal: free space of the
-// current drive and a copy, with the clock back on the main screen after.
+// current drive, a copy, and a date the host does not let the shell set,
+// with the clock back on the main screen after.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,7 +90,7 @@ TEST_F(UtilitiesDialogsTest, FreeSpaceOfTheCurrentDriveThenTheClockIsBack) {
   };
   EXPECT_TRUE(term.WaitUntil([&] { return std::regex_match(clock_cells(), clock); }))
       << term.Dump();
-  EXPECT_TRUE(term.HasText("Menu of Dos Utilities Built into BWQuen 3.50")) << term.Dump();
+  EXPECT_TRUE(term.WaitForText("Menu of Dos Utilities Built into BWQuen 3.50")) << term.Dump();
 }
 
 TEST_F(UtilitiesDialogsTest, CopyAFileKeepingTheSource) {
@@ -111,7 +115,56 @@ TEST_F(UtilitiesDialogsTest, CopyAFileKeepingTheSource) {
   term.Send("\r");
   ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("File Successfully Copied"); }))
       << term.Dump();
-  EXPECT_TRUE(term.HasText("< Utilities Menu >")) << term.Dump();
+  EXPECT_TRUE(term.WaitForText("< Utilities Menu >")) << term.Dump();
+}
+
+// Today's date as the date dialog writes it: year, month and day right-aligned
+// in 4, 2 and 2 columns.
+std::string DialogDate(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[48];
+  std::snprintf(text, sizeof text, "%4d/%2d/%2d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday);
+  return text;
+}
+
+// Without the right to set the clock (the child runs without CAP_SYS_TIME,
+// and as nobody when the tests run as root) a real date is refused, and the
+// dialog shows the date that the host kept.
+TEST_F(UtilitiesDialogsTest, ARefusedDateShowsTheDateTheHostKept) {
+  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+    ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+  }
+  ::chmod(dir_.c_str(), 0777);
+  rig::ProgramOptions options = Options();
+  options.drop_sys_time = true;
+  options.unprivileged = true;
+  PtyTerminal term(options);
+  ASSERT_TRUE(term.Started()) << term.Error();
+  OpenUtilities(term);
+  term.SendKey(Key::kEnd);  // "Ck Environment Settings", then up to "Set System Date"
+  term.SendKey(Key::kUp);
+  term.SendKey(Key::kUp);
+  term.SendKey(Key::kEnter);
+  ASSERT_TRUE(term.WaitForText("< Marowind Brinwold Assistant Help Screen >")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("Enter Year ")) << term.Dump();
+  const std::string before = DialogDate(std::time(nullptr));
+  term.Send("1991\r3\r5\r");
+  ASSERT_TRUE(term.WaitForText("Set Date Again..>")) << term.Dump();
+  const std::string after = DialogDate(std::time(nullptr));
+  std::string shown;
+  for (int r = 1; r <= 25 && shown.empty(); ++r) {
+    std::string row = term.Row(r);
+    if (std::size_t at = row.find("You Entered: "); at != std::string::npos) {
+      shown = row.substr(at + 13, 10);
+    }
+  }
+  EXPECT_TRUE(shown == before || shown == after) << term.Dump();
+  EXPECT_NE(shown, "1991/ 3/ 5");
+  term.Send("q\r");
+  ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Help Screen"); })) << term.Dump();
+  EXPECT_TRUE(term.WaitForText("< Utilities Menu >")) << term.Dump();
 }
 
 }  // namespace
