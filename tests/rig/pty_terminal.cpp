@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -254,6 +255,16 @@ PtyTerminal::PtyTerminal(const ProgramOptions& o) : impl_(std::make_unique<Impl>
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) ChildFail("chdir");
     if (o.drop_sys_time) DropSysTime();
+    if (o.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      if (getrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFail("getrlimit");
+      limit.rlim_cur = static_cast<rlim_t>(o.file_size_limit);
+      if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+      }
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFail("setrlimit");
+    }
     if (as_nobody) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
         ChildFail("setuid");

@@ -61,6 +61,10 @@ struct ProgramOptions {
   bool drop_sys_time = true;
   // When running as root, runs the child as nobody (uid and gid 65534).
   bool unprivileged = false;
+  // When not negative, the largest file (in bytes) the child may write, as a
+  // full disk would stop it: writes beyond it fail with EFBIG (SIGXFSZ is
+  // ignored in the child).
+  long long file_size_limit = -1;
 };
 
 struct ExitStatus {

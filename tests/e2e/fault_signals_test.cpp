@@ -1,0 +1,115 @@
+// Signals: a program of the sysop's that dies by one gives the shell its
+// menu back; the shell itself ended by SIGTERM or SIGHUP gives the terminal
+// back intact and leaves the data files as they were.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/fault_fixture.h"
+
+namespace bwq::testing {
+namespace {
+
+using rig::PtyTerminal;
+
+// True when the process (not ours to reap) ends within timeout_ms; one that
+// does not is killed.
+bool EndsWithin(pid_t pid, int timeout_ms) {
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return errno == ESRCH;
+  pollfd p{fd, POLLIN, 0};
+  const bool ended = poll(&p, 1, timeout_ms) == 1;
+  if (!ended) syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+  close(fd);
+  return ended;
+}
+
+class KilledChildTest : public FaultTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledChildTest, MenuComesBackAndTheShellGoesOn) {
+  WriteDataFiles();
+  // The program leaves the terminal in raw mode without echo before it dies.
+  Script('a', "stty raw -echo\nkill -" + std::to_string(GetParam()) + " $$");
+  Script('b', "echo ran > \"$0.ran\"");
+  PtyTerminal term(Program("bwquen35"));
+  WaitForMainScreen(term);
+  OpenYourPrgs(term);
+  const std::vector<std::string> before = Rows(term);
+  term.Send("a");
+  // The screen goes to the program and comes back as it was.
+  ASSERT_TRUE(term.WaitUntil([&] { return !term.AltScreen(); })) << term.Dump();
+  ASSERT_TRUE(term.WaitUntil([&] { return term.AltScreen() && Rows(term) == before; }))
+      << term.Dump();
+  term.Send("b");
+  EXPECT_TRUE(term.WaitUntil([&] { return fs::exists(dir_ / "PROG" / "b.ran"); })) << term.Dump();
+  EXPECT_TRUE(term.WaitUntil([&] { return term.AltScreen() && Rows(term) == before; }))
+      << term.Dump();
+  term.Signal(SIGTERM);
+  rig::ExitStatus status = term.WaitExit();
+  EXPECT_EQ(status.signal, SIGTERM) << status.Describe();
+  EXPECT_EQ(term.TerminalProblems(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledChildTest, ::testing::Values(SIGKILL, SIGSEGV),
+                         [](const auto& param_info) {
+                           return std::string(sigabbrev_np(param_info.param));
+                         });
+
+struct EndingCase {
+  int signal;
+  bool child_running;
+  friend void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << sigabbrev_np(c.signal) << (c.child_running ? " child" : " menu");
+  }
+};
+
+class EndingSignalTest : public FaultTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingSignalTest, ShellEndsByTheSignalWithTheTerminalIntact) {
+  const EndingCase& c = GetParam();
+  WriteDataFiles();
+  // A program that waits for a line the test never types.
+  Script('a', "echo $$ > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\nread line");
+  const std::string menu = ReadAll(dir_ / "BWQuen.Mnu");
+  const std::string config = ReadAll(dir_ / "BWQuen.CFG");
+  PtyTerminal term(Program("bwquen35"));
+  WaitForMainScreen(term);
+  OpenYourPrgs(term);
+  const fs::path pid_file = dir_ / "PROG" / "a.pid";
+  if (c.child_running) {
+    term.Send("a");
+    ASSERT_TRUE(term.WaitUntil([&] { return fs::exists(pid_file); })) << term.Dump();
+  }
+  term.Signal(c.signal);
+  rig::ExitStatus status = term.WaitExit();
+  ASSERT_TRUE(status.ended) << term.Dump();
+  EXPECT_FALSE(status.exited) << status.Describe();
+  EXPECT_EQ(status.signal, c.signal) << status.Describe();
+  EXPECT_EQ(term.TerminalProblems(), "");
+  EXPECT_FALSE(term.AltScreen());
+  EXPECT_TRUE(term.CursorVisible());
+  EXPECT_EQ(ReadAll(dir_ / "BWQuen.Mnu"), menu);
+  EXPECT_EQ(ReadAll(dir_ / "BWQuen.CFG"), config);
+  if (c.child_running) {
+    // The program does not outlive the shell.
+    const pid_t child = std::stoi(ReadAll(pid_file));
+    EXPECT_TRUE(EndsWithin(child, 5000));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
+                         ::testing::Values(EndingCase{SIGTERM, false}, EndingCase{SIGHUP, false},
+                                           EndingCase{SIGTERM, true}, EndingCase{SIGHUP, true}),
+                         [](const auto& param_info) {
+                           return std::string(sigabbrev_np(param_info.param.signal)) +
+                                  (param_info.param.child_running ? "_child" : "_menu");
+                         });
+
+}  // namespace
+}  // namespace bwq::testing
