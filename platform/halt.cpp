@@ -1,5 +1,6 @@
 #include "platform/halt.h"
 
+#include <csignal>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -11,9 +12,20 @@ std::vector<std::pair<const void*, std::function<void()>>>& ExitProcs() {
   static std::vector<std::pair<const void*, std::function<void()>>> procs;
   return procs;
 }
+volatile std::sig_atomic_t g_foreground_child = 0;
+
 }  // namespace
 
-void Halt(int code) { throw ProgramEnd{code, {}}; }
+void SetForegroundChild(int pid) {
+  g_foreground_child = pid;
+}
+int ForegroundChild() {
+  return g_foreground_child;
+}
+
+void Halt(int code) {
+  throw ProgramEnd{code, {}};
+}
 
 std::string RunErrorReport(int code, const std::string& place) {
   return "Runtime error " + std::to_string(code) + " at " + place + ".";

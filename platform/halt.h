@@ -30,6 +30,13 @@ void AddExitProc(const void* owner, std::function<void()> proc);
 void RemoveExitProc(const void* owner);
 void RunExitProcs();
 
+// The program the shell runs in the foreground (its process id, which is
+// also its process group when it has the terminal), or 0. An ending signal
+// to the shell (SIGTERM, SIGHUP) is passed on to it, so the program does not
+// outlive the shell. Safe to read from a signal handler.
+void SetForegroundChild(int pid);
+int ForegroundChild();
+
 // Runs body on the installed device: on a normal return or a ProgramEnd the
 // exit procedures run, the device is shut down and the report (if any) is
 // written to standard error. Gives the exit code.

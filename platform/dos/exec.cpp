@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/dos/command_tail.h"
 #include "platform/dos/paths.h"
+#include "platform/halt.h"
 #include "platform/host.h"
 
 extern char** environ;
@@ -306,6 +307,7 @@ int SpawnAndWait(const std::vector<std::string>& args) {
     setpgid(pid, pid);
     tcsetpgrp(tty, pid);
   }
+  SetForegroundChild(pid);
   int child_error = 0;
   ssize_t got;
   do {
@@ -330,6 +332,7 @@ int SpawnAndWait(const std::vector<std::string>& args) {
     code = ExitCode(status);
     break;
   }
+  SetForegroundChild(0);
   if (tty >= 0) tcsetpgrp(tty, getpgrp());
   return got > 0 ? -1 : code;
 }

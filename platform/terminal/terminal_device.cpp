@@ -60,6 +60,12 @@ void RestoreFromSignal() {
 
 extern "C" void OnEndingSignal(int sig) {
   int saved = errno;
+  // A program the shell runs would otherwise live on without it (the kernel
+  // hangs up only on a session leader's end).
+  int child = ForegroundChild();
+  if (child > 0 && (sig == SIGTERM || sig == SIGHUP)) {
+    if (kill(-child, sig) != 0) kill(child, sig);
+  }
   RestoreFromSignal();
   // SA_RESETHAND has put back the default action; deliver it now so the
   // exit status tells the signal.

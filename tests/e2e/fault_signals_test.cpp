@@ -111,5 +111,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
                                   (param_info.param.child_running ? "_child" : "_menu");
                          });
 
+// Started from another shell, the shell is not the session leader, so the
+// kernel's hang-up at its end does not reach a program it runs: the shell
+// itself must pass the ending signal on.
+TEST_F(FaultTest, ProgramDoesNotOutliveAShellStartedFromAnotherShell) {
+  WriteDataFiles();
+  Script('a', "echo $$ > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\nread line");
+  rig::ProgramOptions options = Program("bwquen35");
+  const std::string shell = options.argv.front();
+  options.argv = {"/bin/sh", "-c", "\"$0\"; exec sleep 30", shell};
+  PtyTerminal term(options);
+  WaitForMainScreen(term);
+  OpenYourPrgs(term);
+  term.Send("a");
+  const fs::path pid_file = dir_ / "PROG" / "a.pid";
+  ASSERT_TRUE(term.WaitUntil([&] { return fs::exists(pid_file); })) << term.Dump();
+  // The shell is the only child of the outer sh.
+  const std::string children = ReadAll("/proc/" + std::to_string(term.Pid()) + "/task/" +
+                                       std::to_string(term.Pid()) + "/children");
+  const pid_t bwquen = std::stoi(children);
+  ASSERT_EQ(kill(bwquen, SIGTERM), 0);
+  const pid_t child = std::stoi(ReadAll(pid_file));
+  EXPECT_TRUE(EndsWithin(child, 5000));
+  term.Signal(SIGKILL);
+  term.WaitExit();
+}
+
 }  // namespace
 }  // namespace bwq::testing
