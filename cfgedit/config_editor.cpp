@@ -60,7 +60,6 @@ class ConfigEditor {
     if (file_.OpenExisting(kConfigFileName, ConfigRecord::kSize) != 0) {
       editor::HaltWithLine(1, " Problem Locating Bwquen.Cfg File ", " Program Halting... ");
     }
-    editor::DrawEditorHeader(kHeaderTitle, kHeaderCredit);
     while (!quit_) Pass();
     if (file_.Close() != 0) {
       editor::HaltWithLine(1, " Problem Closing Bwquen.Cfg ", " Program Halting... ");
@@ -89,6 +88,7 @@ class ConfigEditor {
   }
 
   void Pass() {
+    editor::DrawEditorHeader(kHeaderTitle, kHeaderCredit);
     Check(file_.Seek(0), "Seek" + std::string(kPlace));
     Check(file_.ReadRecord(config_), "Read" + std::string(kPlace));
     using editor::WriteItemLine;

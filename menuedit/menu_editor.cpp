@@ -59,7 +59,6 @@ class MenuEditor {
     if (file_.OpenExisting(kMenuFileName, MenuItemRecord::kSize) != 0) {
       editor::HaltWithLine(1, " Problem Locating Bwquen.Mnu File ", " Program Halting... ");
     }
-    editor::DrawEditorHeader(kHeaderTitle, kHeaderCredit);
     position_ = 0;
     while (!quit_) Pass();
     if (file_.Close() != 0) {
@@ -108,6 +107,7 @@ class MenuEditor {
   }
 
   void Pass() {
+    editor::DrawEditorHeader(kHeaderTitle, kHeaderCredit);
     ReadAt(position_);
     const long count = Count();
     using editor::WriteItemLine;

@@ -25,7 +25,11 @@ void OpenEditorScreen(std::string_view top_title, uint8_t top_attr, std::string_
 // Clears the main window's inside and draws the header at rows 2 to 7 in
 // yellow: a box whose inner width is the length of title, holding title and
 // credit (which must be as long as title), the version line and a rule. The
-// main window's own colour is current again afterwards.
+// main window's own colour is current again afterwards. The editors call it
+// at the start of every pass of their command loops: an answer that reached
+// the window's last row has scrolled the inside, header included, and a
+// wrapped answer leaves text in rows and columns the item lines do not
+// write. On the terminal only the cells that changed are sent.
 void DrawEditorHeader(std::string_view title, std::string_view credit);
 
 // Writes text at inside column 2 of row and clears the rest of the row; the

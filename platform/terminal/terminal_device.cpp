@@ -128,6 +128,8 @@ struct TerminalDevice::Impl {
   int out_fd = -1;  // and written here
   bool suspended = false;
   int colours = 0;
+  // Pair 0 is the terminal's own colours; combination c has pair c + 1.
+  bool own_pair_zero = false;
   KeyDecoder decoder;
   int64_t mark_ms = 0;  // when the decoder last heard of the time
   const ScreenMemory* last = nullptr;
@@ -142,6 +144,8 @@ struct TerminalDevice::Impl {
     cursor_state = -1;
   }
   void SetupColours();
+  // The colour pair of a combination fg + 16 * bg (8 * bg on 8 colours).
+  short PairOf(int combo) const;
   void DrawCell(int row, int col, uint8_t ch, uint8_t attr, bool mono);
   void Present(const ScreenMemory& screen);
   void ShowTooSmall(int rows_needed);
@@ -222,6 +226,7 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
 
 void TerminalDevice::Impl::SetupColours() {
   colours = 0;
+  own_pair_zero = false;
   if (NoColorRequested() || !has_colors()) return;
   if (start_color() != OK) return;
   if (COLORS >= 256 && COLOR_PAIRS >= 128) {
@@ -238,16 +243,25 @@ void TerminalDevice::Impl::SetupColours() {
     if (colours == 256 && dos == 6) return kBrown256;
     return kAnsi[dos];
   };
-  // Light grey on black is pair 0 (an 8-colour terminal has only 64 pairs,
-  // pair 0 included), so its number goes to the combination it displaced.
-  assume_default_colors(colour(7), colour(0));
+  // ncurses ends every update by going back to pair 0. Where there are pairs
+  // enough, pair 0 keeps the terminal's own colours, which no cell uses, and
+  // each combination has a pair of its own: going back then costs a reset
+  // and no colour settings. Otherwise (an 8-colour terminal has only 64
+  // pairs, pair 0 included) light grey on black is pair 0, and its number
+  // goes to the combination it displaced.
+  own_pair_zero = COLOR_PAIRS > fgs * 8 && use_default_colors() == OK;
+  if (!own_pair_zero) assume_default_colors(colour(7), colour(0));
   for (int bg = 0; bg < 8; ++bg) {
     for (int fg = 0; fg < fgs; ++fg) {
-      int combo = fg + fgs * bg;
-      if (combo == kDefaultCombo) continue;
-      init_pair(static_cast<short>(combo == 0 ? kDefaultCombo : combo), colour(fg), colour(bg));
+      short pair = PairOf(fg + fgs * bg);
+      if (pair != 0) init_pair(pair, colour(fg), colour(bg));
     }
   }
+}
+
+short TerminalDevice::Impl::PairOf(int combo) const {
+  if (own_pair_zero) return static_cast<short>(combo + 1);
+  return static_cast<short>(combo == kDefaultCombo ? 0 : combo == 0 ? kDefaultCombo : combo);
 }
 
 void TerminalDevice::Impl::Close() {
@@ -297,8 +311,7 @@ void TerminalDevice::Impl::DrawCell(int row, int col, uint8_t ch, uint8_t attr, 
       if (fg & 8) a |= A_BOLD;
       fg &= 7;
     }
-    int combo = fg + fgs * bg;
-    pair = static_cast<short>(combo == kDefaultCombo ? 0 : combo == 0 ? kDefaultCombo : combo);
+    pair = PairOf(fg + fgs * bg);
   }
   wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), 0};
   cchar_t cell;

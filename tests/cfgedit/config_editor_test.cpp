@@ -154,6 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"M" + k40, 166, k30, 14, " <M> Display Path: " + k30},
         FieldCase{"n" + k30, 104, k30, 15, " <N> Sysops Name: " + k30}));
 
+// A long answer wraps and scrolls the window's inside; the next pass shows
+// the whole screen again.
+TEST_F(ConfigEditorTest, ALongAnswerThatScrollsTheWindowLeavesTheScreenIntact) {
+  WriteBytes("bwquen.CFG", SampleFile());
+  ASSERT_TRUE(Run().waiting);
+  std::vector<std::string> screen_before;
+  for (int r = 1; r <= 25; ++r) screen_before.push_back(ScreenRow(r));
+
+  Type("N");
+  Type(std::string(255, 'x'));
+  Type("\rNPat Doe\r");
+  ASSERT_TRUE(Run().waiting);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(ScreenRow(r), screen_before[r - 1]) << "row " << r;
+}
+
 TEST_F(ConfigEditorTest, OtherKeysChangeNothing) {
   WriteBytes("bwquen.CFG", SampleFile());
   ASSERT_TRUE(Run().waiting);

@@ -72,6 +72,9 @@ TEST(TerminalDemo, ShowsFramedShadowedWindowsInDosColours) {
     ExpectCell(t, 7, 56, 0xB0, 8, 0);
     ExpectCell(t, 20, 26, 0xB0, 7, 0);
     ExpectCell(t, 6, 55, 0xB0, 7, 0);
+    // Black is black on a terminal of light colours too.
+    EXPECT_FALSE(t.At(20, 26).default_bg);
+    EXPECT_FALSE(t.At(20, 27).default_bg);
     // Every picture glyph of 1-31 and 127.
     for (int ch = 1; ch < 32; ++ch) ExpectCell(t, 25, ch, ch, 15, 0);
     ExpectCell(t, 25, 32, 127, 15, 0);
@@ -95,11 +98,13 @@ TEST(TerminalDemo, ShowsFramedShadowedWindowsInDosColours) {
   }
 }
 
-// NO_COLOR: the monochrome adapter's way.
+// NO_COLOR, or a terminal without colours: the monochrome adapter's way.
 TEST(TerminalDemo, ShowsTheMonochromeWayWithNoColor) {
-  {
+  for (bool no_color : {true, false}) {
+    SCOPED_TRACE(no_color ? "NO_COLOR" : "xterm-mono");
     rig::ProgramOptions o = Demo();
-    o.no_color = true;
+    o.no_color = no_color;
+    if (!no_color) o.term = "xterm-mono";
     PtyTerminal t(o);
     ASSERT_TRUE(t.Started()) << t.Error();
     ASSERT_SHOWS(t, "Lima");
@@ -126,6 +131,21 @@ TEST(TerminalDemo, ShowsTheMonochromeWayWithNoColor) {
     EXPECT_TRUE(s.exited && s.code == 0) << s.Describe();
     ExpectIntact(t);
   }
+}
+
+// A read of the program's output may end inside a character: the rig still
+// shows the character whole.
+TEST(TerminalRig, ShowsACharacterWrittenInTwoParts) {
+  rig::ProgramOptions o;
+  o.argv = {"/bin/sh", "-c", "stty -echo; printf 'A\\342\\226'; read x; printf '\\221B'; read x"};
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_TRUE(t.WaitUntil([&] { return t.BytesReceived() >= 3; })) << t.Dump();
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitForTextAt(1, 1, "A░B")) << t.Dump();
+  EXPECT_EQ(t.At(1, 2).cp437, 0xB0);
+  t.Send("\r");
+  EXPECT_TRUE(t.WaitExit().exited);
 }
 
 TEST(TerminalDemo, DeliversDosKeys) {

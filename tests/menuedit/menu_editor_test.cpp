@@ -23,7 +23,8 @@ MenuItemRecord NumberedItem(int n) {
   std::copy(pattern.begin(), pattern.end(), item.bytes.begin());
   item.SetDisplayName("Prog " + std::to_string(n));
   item.SetFilePath("c:\\p" + std::to_string(n));
-  item.SetFileName("p" + std::to_string(n) + ".exe");
+  // Not "p" + ...: GCC 12 warns falsely of overlap at -O3.
+  item.SetFileName(std::string(1, 'p').append(std::to_string(n)).append(".exe"));
   item.SetParameters("/x");
   item.SetPauseAfter(n % 2 == 0);
   item.SetBatchStart(false);
@@ -201,6 +202,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"C" + k40.substr(0, 30), 62, k40.substr(0, 30), 12,
                                " <C> File Name: " + k40.substr(0, 30)},
                       TextCase{"d-x -y", 93, "-x -y", 13, " <D> Command Line Parameters: -x -y"}));
+
+// An answer longer than the room behind the prompt wraps, and one that
+// reaches the window's last row scrolls its inside: the next pass still
+// shows the whole screen as it was.
+TEST_F(MenuEditorTest, ALongAnswerThatScrollsTheWindowLeavesTheScreenIntact) {
+  WriteBytes("bwquen.mnu", MenuFileOf(15));
+  ASSERT_TRUE(Run().waiting);
+  std::vector<std::string> screen_before;
+  for (int r = 1; r <= 25; ++r) screen_before.push_back(ScreenRow(r));
+
+  for (std::size_t length : {60u, 255u}) {
+    SCOPED_TRACE(length);
+    Type("A");
+    Type(std::string(length, 'x'));
+    Type("\rAProg 1\r");
+    ASSERT_TRUE(Run().waiting);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(ScreenRow(r), screen_before[r - 1]) << "row " << r;
+    EXPECT_EQ(Screen().CursorRow(), kInsideTop + 17);
+    EXPECT_EQ(Screen().CursorCol(), kInsideLeft + 13);
+  }
+}
 
 struct FlagCase {
   std::string keys;

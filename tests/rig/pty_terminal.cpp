@@ -57,6 +57,21 @@ void DropSysTime() {
   syscall(SYS_capset, &header, data);
 }
 
+// Bytes at the end of text that begin a UTF-8 sequence without its end.
+std::size_t IncompleteUtf8Tail(std::string_view text) {
+  const std::size_t size = text.size();
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto b = static_cast<unsigned char>(text[size - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = (b & 0xE0) == 0xC0   ? 2
+                               : (b & 0xF0) == 0xE0 ? 3
+                               : (b & 0xF8) == 0xF0 ? 4
+                                                    : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 void ChildFail(const char* what) {
   const char* err = std::strerror(errno);
   ssize_t ignored = write(2, what, std::strlen(what));
@@ -144,6 +159,10 @@ struct PtyTerminal::Impl {
   bool reaped = false;
   int wait_status = 0;
 
+  // The start of a UTF-8 sequence that the last read cut off.
+  char partial_utf8[3] = {};
+  std::size_t partial_len = 0;
+
   // Reads what is there within wait_ms; false when nothing came.
   bool Pump(int wait_ms);
   bool Reap();
@@ -176,11 +195,19 @@ bool PtyTerminal::Impl::Pump(int wait_ms) {
   if (master < 0) return false;
   pollfd p{master, POLLIN, 0};
   if (poll(&p, 1, std::max(0, wait_ms)) <= 0) return false;
-  char buf[4096];
-  ssize_t n = read(master, buf, sizeof buf);
+  // libvterm (0.1) turns a UTF-8 sequence split between two writes into
+  // U+FFFD and a shifted row; a read may end anywhere, so an incomplete
+  // sequence at its end waits for the rest, in front of the next read.
+  char buf[4096 + 3];
+  std::memcpy(buf, partial_utf8, partial_len);
+  ssize_t n = read(master, buf + partial_len, 4096);
   if (n <= 0) return false;
   received += static_cast<std::size_t>(n);
-  vterm_input_write(vt, buf, static_cast<size_t>(n));
+  const std::size_t size = partial_len + static_cast<std::size_t>(n);
+  partial_len = IncompleteUtf8Tail(std::string_view(buf, size));
+  const std::size_t whole = size - partial_len;
+  std::memcpy(partial_utf8, buf + whole, partial_len);
+  if (whole > 0) vterm_input_write(vt, buf, whole);
   vterm_screen_flush_damage(screen);
   return true;
 }
@@ -386,7 +413,7 @@ Cell PtyTerminal::At(int row, int col) const {
   VTermScreenCell c{};
   VTermPos pos{row - 1, col - 1};
   if (!vterm_screen_get_cell(d.screen, pos, &c)) {
-    out.utf8 = " ";
+    out.utf8.assign(1, ' ');  // not = " ": GCC 12 warns falsely of overlap at -O3
     out.cp437 = ' ';
     return out;
   }
@@ -408,6 +435,7 @@ Cell PtyTerminal::At(int row, int col) const {
   if (out.bold && out.fg >= 0 && out.fg < 8) out.fg += 8;
   if (VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) {
     out.bg = 0;
+    out.default_bg = true;
   } else if (VTERM_COLOR_IS_INDEXED(&c.bg)) {
     out.bg = DosColour(c.bg.indexed.idx);
   } else {

@@ -88,6 +88,8 @@ struct Cell {
   bool blink = false;
   bool reverse = false;
   bool underline = false;
+  // The terminal's own background, which the emulator reports as 0.
+  bool default_bg = false;
 };
 
 class PtyTerminal {
