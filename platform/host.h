@@ -43,6 +43,14 @@ class Device {
     (void)utf8;
     return false;
   }
+  // The same in the colours of a DOS attribute, where the terminal has them.
+  virtual bool WriteWhileSuspended(std::string_view utf8, uint8_t attr) {
+    (void)attr;
+    return WriteWhileSuspended(utf8);
+  }
+  // Clears the handed-over terminal, so a program starts on a blank screen
+  // as it did on the PC (the shell clears its full-screen window first).
+  virtual void ClearWhileSuspended() {}
   virtual int ReadKeyWhileSuspended() {
     WaitKey(-1);
     int k = TakeKey();
@@ -139,7 +147,7 @@ class HeadlessDevice : public Device {
 
  private:
   struct Item {
-    int key;          // -1 for a pause
+    int key;  // -1 for a pause
     int pause_ms;
   };
   VirtualTime& time_;

@@ -343,8 +343,10 @@ int SpawnAndWait(const std::vector<std::string>& args) {
 // key press ends it.
 void PauseWhileSuspended(Device& device, std::string_view line) {
   crt::Write(line);
-  device.WriteWhileSuspended(Cp437ToUtf8(line));
+  device.WriteWhileSuspended(Cp437ToUtf8(line), crt::TextAttr());
   device.ReadKeyWhileSuspended();
+  // Whatever the terminal shows next starts on a line of its own.
+  device.WriteWhileSuspended("\r\n");
 }
 
 }  // namespace
@@ -397,6 +399,7 @@ int ExecWith(std::string_view program, std::string_view tail, const ExecOptions&
   host::Flush();
   Device& device = host::CurrentDevice();
   device.Suspend();
+  device.ClearWhileSuspended();
   int code = Hook() ? Hook()(program, tail, options) : SpawnAndWait(args);
   if (options.pause_after) PauseWhileSuspended(device, options.pause_line);
   device.Resume();

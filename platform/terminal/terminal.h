@@ -54,6 +54,8 @@ class TerminalDevice : public Device {
   void Shutdown() override;
   int AvailableRows() override;
   bool WriteWhileSuspended(std::string_view utf8) override;
+  bool WriteWhileSuspended(std::string_view utf8, uint8_t attr) override;
+  void ClearWhileSuspended() override;
   int ReadKeyWhileSuspended() override;
 
  private:

@@ -544,6 +544,39 @@ bool TerminalDevice::WriteWhileSuspended(std::string_view utf8) {
   return true;
 }
 
+bool TerminalDevice::WriteWhileSuspended(std::string_view utf8, uint8_t attr) {
+  Impl& d = *impl_;
+  if (d.colours == 0 || Screen().VideoMode() == 7) return WriteWhileSuspended(utf8);
+  auto cap = [](const char* name) -> const char* {
+    const char* s = tigetstr(const_cast<char*>(name));
+    return s && s != reinterpret_cast<const char*>(-1) ? s : nullptr;
+  };
+  const char* setaf = cap("setaf");
+  const char* setab = cap("setab");
+  const char* sgr0 = cap("sgr0");
+  if (!setaf || !setab || !sgr0) return WriteWhileSuspended(utf8);
+  int fg = attr & 15;
+  const int bg = (attr >> 4) & 7;
+  std::string text;
+  if (d.colours == 8 && (fg & 8)) {
+    if (const char* bold = cap("bold")) text += bold;
+    fg &= 7;
+  }
+  auto colour = [&](int dos) -> int {
+    return d.colours == 256 && dos == 6 ? kBrown256 : kAnsi[dos];
+  };
+  text += tiparm(setaf, colour(fg));
+  text += tiparm(setab, colour(bg));
+  text += utf8;
+  text += sgr0;
+  return WriteWhileSuspended(text);
+}
+
+void TerminalDevice::ClearWhileSuspended() {
+  const char* clear = tigetstr(const_cast<char*>("clear"));
+  if (clear && clear != reinterpret_cast<const char*>(-1)) WriteWhileSuspended(clear);
+}
+
 int TerminalDevice::ReadKeyWhileSuspended() {
   Impl& d = *impl_;
   if (!d.screen) return -1;

@@ -138,15 +138,24 @@ TEST_F(LauncherProgramsTest, UserEntryGetsItsWordsAndTheScreenComesBackAsItWas) 
 TEST_F(LauncherProgramsTest, PauseAfterKeepsTheProgramsOutputUntilAKey) {
   items_[1].SetPauseAfter(true);
   WriteMenu();
-  PtyTerminal term(Options());
+  // Something on the terminal before the shell starts, as there usually is.
+  rig::ProgramOptions options = Options();
+  options.argv = {"/bin/sh", "-c", "echo earlier output; exec \"$0\"", options.argv.front()};
+  PtyTerminal term(options);
   Start(term);
   OpenYourPrgs(term);
   std::vector<std::string> before = Screen(term);
   term.Send("b");
   ASSERT_TRUE(term.WaitForText(" <<< Press Any key To Continue >>> ")) << term.Dump();
-  // Still handed over: the normal screen with the program's output above.
+  // Still handed over: the normal screen, cleared for the program as its
+  // window was, with the program's output at the top and the line below it
+  // in the window's yellow on black.
   EXPECT_FALSE(term.AltScreen());
-  EXPECT_TRUE(term.HasText("child output here")) << term.Dump();
+  EXPECT_EQ(term.Row(1).rfind("child output here", 0), 0u) << term.Dump();
+  EXPECT_EQ(term.Row(2).rfind(" <<< Press Any key To Continue >>> ", 0), 0u) << term.Dump();
+  EXPECT_EQ(term.At(2, 2).fg, 14);
+  EXPECT_EQ(term.At(2, 2).bg, 0);
+  EXPECT_FALSE(term.At(2, 2).default_bg);
   EXPECT_TRUE(WaitForLog(term, "rec.log"));
   term.Send("x");
   EXPECT_TRUE(term.WaitUntil([&] { return Screen(term) == before; })) << term.Dump();
