@@ -6,7 +6,6 @@
 #include "common/records.h"
 #include "platform/console.h"
 #include "platform/dos/files.h"
-#include "platform/halt.h"
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
@@ -56,36 +55,20 @@ class ConfigEditor {
   void Run() {
     editor::OpenEditorScreen("[ Config Data For BWQuen 3.5 ]", MakeAttr(11, 0),
                              "[ F1- Help Screen ]", MakeAttr(11, 0));
-    EnsureFileExists();
-    if (file_.OpenExisting(kConfigFileName, ConfigRecord::kSize) != 0) {
-      editor::HaltWithLine(1, " Problem Locating Bwquen.Cfg File ", " Program Halting... ");
-    }
-    while (!quit_) Pass();
-    if (file_.Close() != 0) {
-      editor::HaltWithLine(1, " Problem Closing Bwquen.Cfg ", " Program Halting... ");
-    }
+    editor::EditDataFile(file_, kDataFile, [this] {
+      while (!quit_) Pass();
+    });
     editor::CloseEditorScreen();
   }
 
  private:
-  // Only a name that is not there at all gets the default file: one that
-  // exists but cannot be opened is reported as not found below instead of
-  // being overwritten.
-  void EnsureFileExists() {
-    if (dos::Exists(kConfigFileName)) return;
-    crt::WriteLn("Bwquen.Cfg Not Found Creating File...");
-    crt::Delay(700);
-    dos::RecordFile created;
-    Check(created.Create(kConfigFileName, ConfigRecord::kSize), "Rewrite bwquen.CFG");
-    Check(created.WriteRecord(DefaultConfig()), "Write" + std::string(kPlace));
-    if (created.Close() != 0) {
-      editor::HaltWithLines(0, "Problem Creating Bwquen.Cfg", "Program Halting...");
-    }
-  }
+  static void Check(int err, const std::string& place) { editor::CheckIo(err, place); }
 
-  static void Check(int err, const std::string& place) {
-    if (err != 0) RunError(err, place);
-  }
+  static inline const editor::DataFile kDataFile = {
+      kConfigFileName, ConfigRecord::kSize, "Bwquen.Cfg", "Rewrite bwquen.CFG",
+      [](dos::RecordFile& created) {
+        Check(created.WriteRecord(DefaultConfig()), "Write" + std::string(kPlace));
+      }};
 
   void Pass() {
     editor::DrawEditorHeader(kHeaderTitle, kHeaderCredit);

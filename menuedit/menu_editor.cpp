@@ -6,7 +6,6 @@
 #include "common/records.h"
 #include "platform/console.h"
 #include "platform/dos/files.h"
-#include "platform/halt.h"
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
@@ -55,40 +54,24 @@ class MenuEditor {
     editor::OpenEditorScreen("[ Make Menu Item For BWQuen 3.5 ]", MakeAttr(11, 0),
                              "[ F1: Help ]  [ F2 Add An Item ]  [ F3 Delete An Item ]",
                              MakeAttr(14, 0));
-    EnsureFileExists();
-    if (file_.OpenExisting(kMenuFileName, MenuItemRecord::kSize) != 0) {
-      editor::HaltWithLine(1, " Problem Locating Bwquen.Mnu File ", " Program Halting... ");
-    }
-    position_ = 0;
-    while (!quit_) Pass();
-    if (file_.Close() != 0) {
-      editor::HaltWithLine(1, " Problem Closing Bwquen.Mnu ", " Program Halting... ");
-    }
+    editor::EditDataFile(file_, kDataFile, [this] {
+      position_ = 0;
+      while (!quit_) Pass();
+    });
     editor::CloseEditorScreen();
   }
 
  private:
-  // Only a name that is not there at all gets the default file: one that
-  // exists but cannot be opened is reported as not found below instead of
-  // being overwritten.
-  void EnsureFileExists() {
-    if (dos::Exists(kMenuFileName)) return;
-    crt::WriteLn("Bwquen.Mnu Not Found Creating File...");
-    crt::Delay(700);
-    dos::RecordFile created;
-    Check(created.Create(kMenuFileName, MenuItemRecord::kSize), "Rewrite bwquen.mnu");
-    const MenuItemRecord item = DefaultMenuItem();
-    for (int i = 0; i < kDefaultItems; ++i) {
-      Check(created.WriteRecord(item), "Write bwquen.mnu record " + std::to_string(i + 1));
-    }
-    if (created.Close() != 0) {
-      editor::HaltWithLines(0, "Problem Creating Bwquen.Mnu", "Program Halting...");
-    }
-  }
+  static void Check(int err, const std::string& place) { editor::CheckIo(err, place); }
 
-  static void Check(int err, const std::string& place) {
-    if (err != 0) RunError(err, place);
-  }
+  static inline const editor::DataFile kDataFile = {
+      kMenuFileName, MenuItemRecord::kSize, "Bwquen.Mnu", "Rewrite bwquen.mnu",
+      [](dos::RecordFile& created) {
+        const MenuItemRecord item = DefaultMenuItem();
+        for (int i = 0; i < kDefaultItems; ++i) {
+          Check(created.WriteRecord(item), "Write bwquen.mnu record " + std::to_string(i + 1));
+        }
+      }};
 
   long Count() {
     long count = 0;

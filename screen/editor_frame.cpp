@@ -1,6 +1,7 @@
 #include "screen/editor_frame.h"
 
 #include <cassert>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/halt.h"
@@ -31,6 +32,19 @@ void HeaderLine(int col, int row, const std::string& text) {
   crt::GotoXY(col, row);
   crt::Write(text);
   crt::ClrEol();
+}
+
+void EnsureFileExists(const DataFile& data) {
+  if (dos::Exists(data.dos_name)) return;
+  const std::string shown(data.shown_name);
+  crt::WriteLn(shown + " Not Found Creating File...");
+  crt::Delay(700);
+  dos::RecordFile created;
+  CheckIo(created.Create(data.dos_name, data.record_size), std::string(data.create_place));
+  data.write_defaults(created);
+  if (created.Close() != 0) {
+    HaltWithLines(0, "Problem Creating " + shown, "Program Halting...");
+  }
 }
 
 }  // namespace
@@ -114,6 +128,22 @@ void CloseEditorScreen() {
   CloseWindow();
   crt::TextBackground(0);
   crt::ClrScr();
+}
+
+void CheckIo(int err, const std::string& place) {
+  if (err != 0) RunError(err, place);
+}
+
+void EditDataFile(dos::RecordFile& file, const DataFile& data, const std::function<void()>& edit) {
+  EnsureFileExists(data);
+  const std::string shown(data.shown_name);
+  if (file.OpenExisting(data.dos_name, data.record_size) != 0) {
+    HaltWithLine(1, " Problem Locating " + shown + " File ", " Program Halting... ");
+  }
+  edit();
+  if (file.Close() != 0) {
+    HaltWithLine(1, " Problem Closing " + shown + " ", " Program Halting... ");
+  }
 }
 
 }  // namespace bwq::editor

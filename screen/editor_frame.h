@@ -5,10 +5,14 @@
 // Positions are inside column and row of the top window, counted from 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/dos/files.h"
 
 namespace bwq::editor {
 
@@ -62,5 +66,27 @@ void ShowHelpScreen(std::string_view title, int blank_lines,
 
 // Closes the main window and clears the screen in black.
 void CloseEditorScreen();
+
+// Ends the program with runtime error err at place unless err is 0.
+void CheckIo(int err, const std::string& place);
+
+// An editor's data file: its DOS name and record size, the name its
+// messages give it ("Bwquen.Cfg"), the place a failed create is reported at,
+// and what a new file is filled with.
+struct DataFile {
+  std::string_view dos_name;
+  std::size_t record_size = 0;
+  std::string_view shown_name;
+  std::string_view create_place;
+  // Writes the default records into the file just created.
+  std::function<void(dos::RecordFile&)> write_defaults;
+};
+
+// An editor's session on its data file. Only a name that is not there at
+// all gets the default file: one that exists but cannot be opened is
+// reported as not found instead of being overwritten. Then file is opened,
+// edit runs, and file is closed; each failure ends the program with its
+// message.
+void EditDataFile(dos::RecordFile& file, const DataFile& data, const std::function<void()>& edit);
 
 }  // namespace bwq::editor

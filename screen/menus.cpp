@@ -38,6 +38,18 @@ int FoldCase(int ch) {
   return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
 }
 
+// The number of items a menu starts with. A menu without any is left at
+// once with nothing chosen; otherwise the cursor is hidden while it runs.
+int OpenItems(MenuDef& m) {
+  const int count = ItemCount(m);
+  if (count == 0) {
+    m.Current = 0;
+  } else {
+    CursorOff();
+  }
+  return count;
+}
+
 int StartItem(const MenuDef& m, int count) {
   int start = m.Current != 0 ? m.Current : m.Last != 0 ? m.Last : 1;
   return start < 1 || start > count ? 1 : start;
@@ -178,12 +190,8 @@ struct PullDown {
 
 void BarMenu(MenuDef& m) {
   kit::State& st = kit::GetState();
-  int count = ItemCount(m);
-  if (count == 0) {
-    m.Current = 0;
-    return;
-  }
-  CursorOff();
+  const int count = OpenItems(m);
+  if (count == 0) return;
   Bar bar(m, count);
   int sel = StartItem(m, count);
   int step = st.pending_step;
@@ -250,12 +258,8 @@ void BarMenu(MenuDef& m) {
 
 void PullDownMenu(MenuDef& m) {
   kit::State& st = kit::GetState();
-  int count = ItemCount(m);
-  if (count == 0) {
-    m.Current = 0;
-    return;
-  }
-  CursorOff();
+  const int count = OpenItems(m);
+  if (count == 0) return;
   PullDown menu(m, count);
   int sel = StartItem(m, count);
   if (!menu.Enabled(sel)) sel = menu.Step(sel, +1);  // 0 when nothing can be chosen

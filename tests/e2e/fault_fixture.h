@@ -1,35 +1,20 @@
-// What the fault tests share: a directory of their own with both data files
-// in it, the programs started there on the rig's terminal, and the bytes of
-// a file read back whole.
+// What the fault tests share: a board with both data files and the user's
+// programs in it, and bytes that show where they went.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/records.h"
+#include "tests/e2e/shell_board.h"
 #include "tests/rig/pty_terminal.h"
 
 namespace bwq::testing {
-
-namespace fs = std::filesystem;
-
-inline std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteAll(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Bytes that differ from their neighbours, so a lost or moved byte shows.
 inline std::string PatternBytes(std::size_t size, unsigned seed) {
@@ -38,22 +23,13 @@ inline std::string PatternBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-template <class Record>
-std::string RecordBytes(const Record& r) {
-  return std::string(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
-}
-
-class FaultTest : public ::testing::Test {
+class FaultTest : public ShellBoardTest {
  protected:
+  FaultTest() { env_ = {{"SHELL", "/bin/sh"}}; }
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bwq-e2e-fault-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ShellBoardTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* d : {"BBS", "WORK", "PROG"}) fs::create_directory(dir_ / d);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   // Fifteen entries "A-item" to "O-item", each running PROG/<letter> (a
@@ -90,35 +66,11 @@ class FaultTest : public ::testing::Test {
     chmod(path.c_str(), 0755);
   }
 
-  rig::ProgramOptions Program(std::string_view name) const {
-    rig::ProgramOptions options;
-    options.argv = {std::string(BWQ_PROGRAM_DIR) + "/" + std::string(name)};
-    options.cwd = dir_.string();
-    options.env = {{"BWQ_DRIVES", "B=" + dir_.string()}, {"SHELL", "/bin/sh"}};
-    return options;
-  }
-
-  // Starts the shell and waits for its main screen.
-  static void WaitForMainScreen(rig::PtyTerminal& term) {
-    ASSERT_TRUE(term.Started()) << term.Error();
-    ASSERT_TRUE(term.WaitForText(" Menu Time:")) << term.Dump();
-    ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
-  }
-  // Opens "Run Your Prgs" from the main bar.
-  static void OpenYourPrgs(rig::PtyTerminal& term) {
-    term.Send("r");
-    ASSERT_TRUE(term.WaitUntil([&] {
-      return term.HasText("< Your Prgs >") && term.HasText("O-item") &&
-             term.HasText(" ESC To Quit ");
-    })) << term.Dump();
-  }
   static std::vector<std::string> Rows(const rig::PtyTerminal& term) {
     std::vector<std::string> rows;
     for (int r = 1; r <= term.Rows(); ++r) rows.push_back(term.Row(r));
     return rows;
   }
-
-  fs::path dir_;
 };
 
 }  // namespace bwq::testing

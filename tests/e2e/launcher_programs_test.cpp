@@ -5,15 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
+#include "tests/e2e/shell_board.h"
 #include "tests/rig/pty_terminal.h"
 
 namespace bwq {
@@ -23,17 +22,12 @@ namespace fs = std::filesystem;
 using rig::Key;
 using rig::PtyTerminal;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class LauncherProgramsTest : public ::testing::Test {
+class LauncherProgramsTest : public testing::ShellBoardTest {
  protected:
+  LauncherProgramsTest() { env_ = {{"SHELL", "/bin/sh"}}; }
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bwq-e2e-launch-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ShellBoardTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* d : {"BBS", "PROG", "BIN"}) fs::create_directory(dir_ / d);
     for (int i = 0; i < 15; ++i) {
       MenuItemRecord r = DefaultMenuItem();
@@ -45,18 +39,14 @@ class LauncherProgramsTest : public ::testing::Test {
     ConfigRecord config = DefaultConfig();
     config.SetMenuPath("B:\\");
     config.SetBbsPath("B:\\BBS");
-    std::ofstream(dir_ / "BWQuen.CFG", std::ios::binary)
-        .write(reinterpret_cast<const char*>(config.bytes.data()), ConfigRecord::kSize);
+    testing::WriteAll(dir_ / "BWQuen.CFG", testing::RecordBytes(config));
     // rec (found for "rec.exe") records its directory and arguments.
     Recorder(dir_ / "PROG" / "rec", "rec.log", "echo child output here");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void WriteMenu() {
-    std::ofstream out(dir_ / "Bwquen.Mnu", std::ios::binary | std::ios::trunc);
-    for (const MenuItemRecord& r : items_) {
-      out.write(reinterpret_cast<const char*>(r.bytes.data()), MenuItemRecord::kSize);
-    }
+    std::string bytes;
+    for (const MenuItemRecord& r : items_) bytes += testing::RecordBytes(r);
+    testing::WriteAll(dir_ / "Bwquen.Mnu", bytes);
   }
 
   // A script that writes its directory and then each argument in brackets,
@@ -70,26 +60,6 @@ class LauncherProgramsTest : public ::testing::Test {
     ::chmod(path.c_str(), 0755);
   }
 
-  rig::ProgramOptions Options() {
-    rig::ProgramOptions options;
-    options.argv = {std::string(BWQ_PROGRAM_DIR) + "/bwquen35"};
-    options.cwd = dir_.string();
-    options.env = {{"BWQ_DRIVES", "B=" + dir_.string()}, {"SHELL", "/bin/sh"}};
-    return options;
-  }
-
-  void Start(PtyTerminal& term) {
-    ASSERT_TRUE(term.Started()) << term.Error();
-    ASSERT_TRUE(term.WaitForText(" Menu Time:")) << term.Dump();
-  }
-  void OpenYourPrgs(PtyTerminal& term) {
-    term.Send("r");
-    // The last cells drawn: the window is complete once they are there.
-    ASSERT_TRUE(term.WaitUntil([&] {
-      return term.HasText("< Your Prgs >") && term.HasText("O-item") &&
-             term.HasText(" ESC To Quit ");
-    })) << term.Dump();
-  }
   void OpenBwPrgs(PtyTerminal& term) {
     term.SendKey(Key::kRight);
     term.SendKey(Key::kEnter);
@@ -103,7 +73,7 @@ class LauncherProgramsTest : public ::testing::Test {
     for (int r = 1; r <= 25; ++r) rows.push_back(term.Row(r));
     return rows;
   }
-  std::string Log(const std::string& log) { return ReadAll(dir_ / log); }
+  std::string Log(const std::string& log) { return testing::ReadAll(dir_ / log); }
   // The clock's ten cells at column 42 of row 16 show a time.
   static bool ClockShown(const PtyTerminal& term) {
     std::string cells;
@@ -112,15 +82,14 @@ class LauncherProgramsTest : public ::testing::Test {
     return std::regex_match(cells, clock);
   }
 
-  fs::path dir_;
   std::vector<MenuItemRecord> items_;
 };
 
 TEST_F(LauncherProgramsTest, UserEntryGetsItsWordsAndTheScreenComesBackAsItWas) {
   items_[0].SetParameters("a \"b c\" ;rm$x|y&");
   WriteMenu();
-  PtyTerminal term(Options());
-  Start(term);
+  PtyTerminal term(Program());
+  WaitForMainScreen(term);
   OpenYourPrgs(term);
   std::vector<std::string> before = Screen(term);
   term.Send("a");
@@ -139,10 +108,10 @@ TEST_F(LauncherProgramsTest, PauseAfterKeepsTheProgramsOutputUntilAKey) {
   items_[1].SetPauseAfter(true);
   WriteMenu();
   // Something on the terminal before the shell starts, as there usually is.
-  rig::ProgramOptions options = Options();
+  rig::ProgramOptions options = Program();
   options.argv = {"/bin/sh", "-c", "echo earlier output; exec \"$0\"", options.argv.front()};
   PtyTerminal term(options);
-  Start(term);
+  WaitForMainScreen(term);
   OpenYourPrgs(term);
   std::vector<std::string> before = Screen(term);
   term.Send("b");
@@ -169,8 +138,8 @@ TEST_F(LauncherProgramsTest, InactiveEntryAndChangedEntryAndTheFifteenth) {
   Recorder(dir_ / "PROG" / "last", "last.log");
   Recorder(dir_ / "PROG" / "other", "other.log");
   WriteMenu();
-  PtyTerminal term(Options());
-  Start(term);
+  PtyTerminal term(Program());
+  WaitForMainScreen(term);
   OpenYourPrgs(term);
   // Item 3 by arrow keys: inactive, nothing runs, the menu is back.
   term.SendKey(Key::kDown);
@@ -195,8 +164,8 @@ TEST_F(LauncherProgramsTest, InactiveEntryAndChangedEntryAndTheFifteenth) {
 TEST_F(LauncherProgramsTest, FilePathThatDoesNotExistEndsTheShell) {
   items_[3].SetFilePath("B:\\NOWHERE");
   WriteMenu();
-  PtyTerminal term(Options());
-  Start(term);
+  PtyTerminal term(Program());
+  WaitForMainScreen(term);
   OpenYourPrgs(term);
   term.Send("d");
   rig::ExitStatus status = term.WaitExit();
@@ -212,10 +181,10 @@ TEST_F(LauncherProgramsTest, DosProgramRunsThroughTheRunner) {
   std::ofstream(dir_ / "PROG" / "game.exe") << "MZ\x90 a DOS program";
   Recorder(dir_ / "BIN" / "runner", "runner.log");
   WriteMenu();
-  rig::ProgramOptions options = Options();
+  rig::ProgramOptions options = Program();
   options.env.push_back({"BWQ_DOS_RUNNER", (dir_ / "BIN" / "runner").string()});
   PtyTerminal term(options);
-  Start(term);
+  WaitForMainScreen(term);
   OpenYourPrgs(term);
   term.Send("e");
   ASSERT_TRUE(WaitForLog(term, "runner.log")) << term.Dump();
@@ -228,8 +197,8 @@ TEST_F(LauncherProgramsTest, BoardRunsBwBatAndTheClockRunsAgainInTheMenu) {
   std::ofstream(dir_ / "BBS" / "BW.BAT")
       << "pwd > \"" << (dir_ / "bw.log.tmp").string() << "\"\nmv \""
       << (dir_ / "bw.log.tmp").string() << "\" \"" << (dir_ / "bw.log").string() << "\"\n";
-  PtyTerminal term(Options());
-  Start(term);
+  PtyTerminal term(Program());
+  WaitForMainScreen(term);
   OpenBwPrgs(term);
   term.SendKey(Key::kEnter);  // "Brinwold BBS"
   ASSERT_TRUE(WaitForLog(term, "bw.log")) << term.Dump();
@@ -242,11 +211,11 @@ TEST_F(LauncherProgramsTest, BoardRunsBwBatAndTheClockRunsAgainInTheMenu) {
 TEST_F(LauncherProgramsTest, DropToDosStartsTheInterpreterInTheBoardDirectory) {
   WriteMenu();
   Recorder(dir_ / "BIN" / "fakesh", "sh.log");
-  rig::ProgramOptions options = Options();
+  rig::ProgramOptions options = Program();
   options.env = {{"BWQ_DRIVES", "B=" + dir_.string()},
                  {"SHELL", (dir_ / "BIN" / "fakesh").string()}};
   PtyTerminal term(options);
-  Start(term);
+  WaitForMainScreen(term);
   OpenBwPrgs(term);
   term.Send("d");  // "Drop To Dos"
   ASSERT_TRUE(WaitForLog(term, "sh.log")) << term.Dump();

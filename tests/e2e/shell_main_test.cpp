@@ -3,21 +3,18 @@
 // the editors it runs for missing data files, and the fatal start-ups.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "common/records.h"
+#include "tests/e2e/shell_board.h"
 #include "tests/rig/pty_terminal.h"
 
 namespace bwq::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The date line as the shell writes it for the host's local date.
 std::string TodayText() {
@@ -48,41 +45,21 @@ long long FoldedFileSize(const fs::path& dir, std::string name) {
   return -1;
 }
 
-class ShellMainTest : public ::testing::Test {
+class ShellMainTest : public ShellBoardTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bwq-e2e-shell-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "bw");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  ShellMainTest() : ShellBoardTest('C', "bw") {}
 
   void WriteMenu(int records) {
-    std::ofstream mnu(root_ / "bw" / "BWQUEN.MNU", std::ios::binary);
-    MenuItemRecord item = DefaultMenuItem();
-    for (int i = 0; i < records; ++i) {
-      mnu.write(reinterpret_cast<const char*>(item.bytes.data()), MenuItemRecord::kSize);
-    }
+    WriteAll(Home() / "BWQUEN.MNU", RecordBytes(DefaultMenuItem(), records));
   }
   void WriteConfig(std::string_view menu_path) {
-    std::ofstream cfg(root_ / "bw" / "bwquen.cfg", std::ios::binary);
     ConfigRecord config = DefaultConfig();
     config.SetMenuPath(menu_path);
-    cfg.write(reinterpret_cast<const char*>(config.bytes.data()), ConfigRecord::kSize);
+    WriteAll(Home() / "bwquen.cfg", RecordBytes(config));
   }
   void WriteFiles(std::string_view menu_path) {
     WriteMenu(15);
     WriteConfig(menu_path);
-  }
-
-  rig::ProgramOptions Options(const std::string& program = std::string(BWQ_PROGRAM_DIR) +
-                                                           "/bwquen35") {
-    rig::ProgramOptions options;
-    options.argv = {program};
-    options.cwd = (root_ / "bw").string();
-    options.env = {{"BWQ_DRIVES", "C=" + root_.string()}};
-    return options;
   }
 
   static std::string Cells(const rig::PtyTerminal& term, int row, int col, int n) {
@@ -112,14 +89,12 @@ class ShellMainTest : public ::testing::Test {
     ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
     ASSERT_TRUE(term.WaitForTextAt(19, 22, "This Version For:")) << term.Dump();
   }
-
-  fs::path root_;
 };
 
 TEST_F(ShellMainTest, MainScreenClockAndEsc) {
   WriteFiles("c:\\bw");
   const std::string date_before = TodayText();
-  rig::PtyTerminal term(Options());
+  rig::PtyTerminal term(Program());
   ASSERT_TRUE(term.Started()) << term.Error();
   WaitForMainScreen(term);
 
@@ -192,7 +167,7 @@ TEST_F(ShellMainTest, MainScreenClockAndEsc) {
 
 TEST_F(ShellMainTest, BarHotKeysOpenTheirPullDowns) {
   WriteFiles("c:\\bw");
-  rig::PtyTerminal term(Options());
+  rig::PtyTerminal term(Program());
   ASSERT_TRUE(term.Started()) << term.Error();
   WaitForMainScreen(term);
   struct Case {
@@ -237,7 +212,7 @@ TEST_F(ShellMainTest, FatalStartUpsEndWithTheirErrorNumbers) {
     SCOPED_TRACE(c.what);
     WriteMenu(c.records);
     WriteConfig(c.menu_path);
-    rig::PtyTerminal term(Options());
+    rig::PtyTerminal term(Program());
     ASSERT_TRUE(term.Started()) << term.Error();
     rig::ExitStatus status = term.WaitExit();
     ASSERT_TRUE(status.exited) << status.Describe() << "\n" << term.Dump();
@@ -249,18 +224,20 @@ TEST_F(ShellMainTest, FatalStartUpsEndWithTheirErrorNumbers) {
 
 TEST_F(ShellMainTest, EditorThatCannotBeStartedEndsWithErrorTwo) {
   // A shell alone in a directory of its own finds no companion there.
-  fs::create_directories(root_ / "alone");
-  const fs::path shell = root_ / "alone" / "bwquen35";
+  fs::create_directories(dir_ / "alone");
+  const fs::path shell = dir_ / "alone" / "bwquen35";
   fs::copy_file(fs::path(BWQ_PROGRAM_DIR) / "bwquen35", shell);
   WriteConfig("c:\\bw");
-  rig::PtyTerminal term(Options(shell.string()));
+  rig::ProgramOptions options = Program();
+  options.argv = {shell.string()};
+  rig::PtyTerminal term(options);
   ASSERT_TRUE(term.Started()) << term.Error();
   EXPECT_TRUE(term.WaitForTextAt(1, 1, "Unable To Locate BWQuen.Mnu Data File")) << term.Dump();
   rig::ExitStatus status = term.WaitExit();
   ASSERT_TRUE(status.exited) << status.Describe() << "\n" << term.Dump();
   EXPECT_EQ(status.code, 2);
   EXPECT_TRUE(term.HasText("Runtime error 2 at ")) << term.Dump();
-  EXPECT_EQ(FoldedFileSize(root_ / "bw", "BWQuen.Mnu"), -1);
+  EXPECT_EQ(FoldedFileSize(dir_ / "bw", "BWQuen.Mnu"), -1);
   EXPECT_EQ(term.TerminalProblems(), "");
 }
 
@@ -273,11 +250,11 @@ TEST_F(ShellMainTest, MissingDataFilesAreMadeByTheEditorsAndTheShellGoesOn) {
   const Case cases[] = {{"menu file", true, false}, {"both files", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(root_ / "bw");
-    fs::create_directories(root_ / "bw");
+    fs::remove_all(dir_ / "bw");
+    fs::create_directories(dir_ / "bw");
     if (!c.menu_missing) WriteMenu(15);
     if (!c.config_missing) WriteConfig("c:\\bw");
-    rig::PtyTerminal term(Options());
+    rig::PtyTerminal term(Program());
     ASSERT_TRUE(term.Started()) << term.Error();
     if (c.menu_missing) {
       ASSERT_TRUE(term.WaitForTextAt(1, 1, "Unable To Locate BWQuen.Mnu Data File")) << term.Dump();
@@ -298,8 +275,8 @@ TEST_F(ShellMainTest, MissingDataFilesAreMadeByTheEditorsAndTheShellGoesOn) {
     term.Send("r");
     ASSERT_TRUE(term.WaitForText("< Your Prgs >")) << term.Dump();
     EXPECT_TRUE(term.HasText(" PcTools 6.0")) << term.Dump();
-    EXPECT_EQ(FoldedFileSize(root_ / "bw", "BWQuen.Mnu"), 15 * MenuItemRecord::kSize);
-    EXPECT_EQ(FoldedFileSize(root_ / "bw", "BWQuen.CFG"), ConfigRecord::kSize);
+    EXPECT_EQ(FoldedFileSize(dir_ / "bw", "BWQuen.Mnu"), 15 * MenuItemRecord::kSize);
+    EXPECT_EQ(FoldedFileSize(dir_ / "bw", "BWQuen.CFG"), ConfigRecord::kSize);
     term.Signal(SIGTERM);
     EXPECT_TRUE(term.WaitExit().ended);
     EXPECT_EQ(term.TerminalProblems(), "");
@@ -308,7 +285,7 @@ TEST_F(ShellMainTest, MissingDataFilesAreMadeByTheEditorsAndTheShellGoesOn) {
 
 TEST_F(ShellMainTest, TallModeKeepsTheLayoutInTheTopRows) {
   WriteFiles("c:\\bw");
-  rig::ProgramOptions options = Options();
+  rig::ProgramOptions options = Program();
   options.argv.push_back("/e");
   options.rows = 50;
   rig::PtyTerminal term(options);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "tests/e2e/shell_board.h"
 #include "tests/rig/pty_terminal.h"
 
 namespace bwq {
@@ -25,46 +25,33 @@ namespace fs = std::filesystem;
 using rig::Key;
 using rig::PtyTerminal;
 
-class UtilitiesDialogsTest : public ::testing::Test {
+class UtilitiesDialogsTest : public testing::ShellBoardTest {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bwq-e2e-utils-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ShellBoardTest::SetUp();
+    if (HasFatalFailure()) return;
     fs::create_directory(dir_ / "BBS");
     fs::create_directory(dir_ / "WORK");
-    std::vector<uint8_t> menu(15 * MenuItemRecord::kSize, 0);
-    std::ofstream(dir_ / "Bwquen.Mnu", std::ios::binary)
-        .write(reinterpret_cast<const char*>(menu.data()), static_cast<long>(menu.size()));
+    testing::WriteAll(dir_ / "Bwquen.Mnu", std::string(15 * MenuItemRecord::kSize, '\0'));
     // The shell's directories on drive B, mapped onto the temporary one.
     ConfigRecord config;
     config.SetMenuPath("B:\\");
     config.SetBbsPath("B:\\BBS");
     config.SetWorkPath("B:\\WORK");
-    std::ofstream(dir_ / "BWQuen.CFG", std::ios::binary)
-        .write(reinterpret_cast<const char*>(config.bytes.data()), ConfigRecord::kSize);
+    testing::WriteAll(dir_ / "BWQuen.CFG", testing::RecordBytes(config));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  rig::ProgramOptions Options() {
-    rig::ProgramOptions options;
-    options.argv = {std::string(BWQ_PROGRAM_DIR) + "/bwquen35"};
-    options.cwd = dir_.string();
-    options.env = {{"BWQ_DRIVES", "B=" + dir_.string()}};
-    return options;
-  }
   // Opens "DOS Utils" from the main bar.
   void OpenUtilities(PtyTerminal& term) {
-    ASSERT_TRUE(term.WaitForText(" Menu Time:")) << term.Dump();
+    WaitForMainScreen(term);
+    if (HasFatalFailure()) return;
     term.Send("d");
     ASSERT_TRUE(term.WaitForText("< Utilities Menu >")) << term.Dump();
   }
-
-  fs::path dir_;
 };
 
 TEST_F(UtilitiesDialogsTest, FreeSpaceOfTheCurrentDriveThenTheClockIsBack) {
-  PtyTerminal term(Options());
+  PtyTerminal term(Program());
   ASSERT_TRUE(term.Started()) << term.Error();
   OpenUtilities(term);
   term.SendKey(Key::kEnter);
@@ -97,7 +84,7 @@ TEST_F(UtilitiesDialogsTest, CopyAFileKeepingTheSource) {
   std::string bytes(1000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
   std::ofstream(dir_ / "a.dat", std::ios::binary) << bytes;
-  PtyTerminal term(Options());
+  PtyTerminal term(Program());
   ASSERT_TRUE(term.Started()) << term.Error();
   OpenUtilities(term);
   term.SendKey(Key::kDown);
@@ -137,7 +124,7 @@ TEST_F(UtilitiesDialogsTest, ARefusedDateShowsTheDateTheHostKept) {
     ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
   }
   ::chmod(dir_.c_str(), 0777);
-  rig::ProgramOptions options = Options();
+  rig::ProgramOptions options = Program();
   options.drop_sys_time = true;
   options.unprivileged = true;
   PtyTerminal term(options);

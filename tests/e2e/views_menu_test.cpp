@@ -2,52 +2,35 @@
 // screen given back after it, and a missing directory ending the shell.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/records.h"
+#include "tests/e2e/shell_board.h"
 #include "tests/rig/pty_terminal.h"
 
 namespace bwq::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-class ViewsE2eTest : public ::testing::Test {
+class ViewsE2eTest : public ShellBoardTest {
  protected:
+  ViewsE2eTest() : ShellBoardTest('C', "bw") {}
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bwq-e2e-views-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    for (const char* dir : {"bw", "work", "bbs"}) fs::create_directories(root_ / dir);
+    ShellBoardTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* dir : {"work", "bbs"}) fs::create_directories(dir_ / dir);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void WriteFiles(std::string_view work_path) {
-    std::ofstream mnu(root_ / "bw" / "BWQUEN.MNU", std::ios::binary);
-    MenuItemRecord item = DefaultMenuItem();
-    for (int i = 0; i < 15; ++i) {
-      mnu.write(reinterpret_cast<const char*>(item.bytes.data()), MenuItemRecord::kSize);
-    }
-    std::ofstream cfg(root_ / "bw" / "bwquen.cfg", std::ios::binary);
+    WriteAll(Home() / "BWQUEN.MNU", RecordBytes(DefaultMenuItem(), 15));
     ConfigRecord config = DefaultConfig();
     config.SetMenuPath("c:\\bw");
     config.SetWorkPath(work_path);
     config.SetBbsPath("c:\\bbs");
-    cfg.write(reinterpret_cast<const char*>(config.bytes.data()), ConfigRecord::kSize);
-  }
-
-  rig::ProgramOptions Options() {
-    rig::ProgramOptions options;
-    options.argv = {std::string(BWQ_PROGRAM_DIR) + "/bwquen35"};
-    options.cwd = (root_ / "bw").string();
-    options.env = {{"BWQ_DRIVES", "C=" + root_.string()}};
-    return options;
+    WriteAll(Home() / "bwquen.cfg", RecordBytes(config));
   }
 
   static std::string Cells(const rig::PtyTerminal& term, int row, int col, int n) {
@@ -68,15 +51,12 @@ class ViewsE2eTest : public ::testing::Test {
     for (int r = 1; r <= 25; ++r) rows.push_back(r == 16 || r == 23 ? "" : term.Row(r));
     return rows;
   }
-
-  fs::path root_;
 };
 
 TEST_F(ViewsE2eTest, EditorViewsShowTheirScreensAndGiveTheMenuBack) {
   WriteFiles("c:\\work");
-  rig::PtyTerminal term(Options());
-  ASSERT_TRUE(term.Started()) << term.Error();
-  ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
+  rig::PtyTerminal term(Program());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(term));
   const std::vector<std::string> main_screen = Rows(term);
 
   term.SendKey(rig::Key::kEnter);  // the bar starts on "BW Views"
@@ -125,9 +105,8 @@ TEST_F(ViewsE2eTest, EditorViewsShowTheirScreensAndGiveTheMenuBack) {
 
 TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
   WriteFiles("c:\\work");
-  rig::PtyTerminal term(Options());
-  ASSERT_TRUE(term.Started()) << term.Error();
-  ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
+  rig::PtyTerminal term(Program());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(term));
   term.Send("b");  // the last item starting with B: "BW Logs"
   ASSERT_TRUE(term.WaitForText("< Brinwold Logs >")) << term.Dump();
   const std::vector<std::string> menu_screen = Rows(term);
@@ -144,9 +123,8 @@ TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
 
 TEST_F(ViewsE2eTest, MissingWorkPathEndsTheShellWithErrorThree) {
   WriteFiles("c:\\nowhere");
-  rig::PtyTerminal term(Options());
-  ASSERT_TRUE(term.Started()) << term.Error();
-  ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
+  rig::PtyTerminal term(Program());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(term));
   term.SendKey(rig::Key::kEnter);
   ASSERT_TRUE(term.WaitForText("< Brinwold Views >")) << term.Dump();
   term.Send("v");

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/screen_memory.h"
 #include "tests/platform/dos_test_dir.h"
+#include "tests/platform/scoped_env.h"
 
 namespace bwq::testing {
 namespace {
@@ -46,32 +45,6 @@ TEST(CommandTail, SplitsAtBlanksAndGroupsQuotes) {
     EXPECT_EQ(dos::SplitCommandTail(c.tail), c.words) << "tail [" << c.tail << "]";
   }
 }
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) saved_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 class ExecTest : public ::testing::Test {
  protected:

@@ -4,7 +4,6 @@
 #include "shell/launcher.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -13,6 +12,7 @@
 #include "platform/dos/files.h"
 #include "platform/keys.h"
 #include "screen/kit.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace bwq::testing {
@@ -42,31 +42,6 @@ class PauseDevice : public RecordingDevice {
   }
   std::vector<std::vector<uint8_t>> paused_screens;
   std::vector<std::vector<uint8_t>> key_screens;
-};
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) saved_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
 };
 
 std::string Text(const std::vector<uint8_t>& screen, int row, int col, int n) {

@@ -1,0 +1,103 @@
+// A board of its own for the programs on the rig's terminal: a fresh
+// temporary directory mapped as a DOS drive, the data files written into it,
+// the programs started in it, and the wait for the shell's main screen.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/rig/pty_terminal.h"
+
+namespace bwq::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAll(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// count copies of the record, as a data file holds them.
+template <class Record>
+std::string RecordBytes(const Record& r, int count = 1) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+  }
+  return bytes;
+}
+
+class ShellBoardTest : public ::testing::Test {
+ protected:
+  // The directory is drive `drive`; the programs start in its folder home
+  // ("" for the directory itself), which is made with it.
+  explicit ShellBoardTest(char drive = 'B', std::string home = "")
+      : drive_(drive), home_(std::move(home)) {}
+
+  // A test that makes more of the board calls this first and stops when it
+  // failed (HasFatalFailure).
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "bwq-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directories(Home());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  fs::path Home() const { return home_.empty() ? dir_ : dir_ / home_; }
+
+  // One of the built programs, started in Home with the drive mapped and
+  // the variables of env_ set.
+  rig::ProgramOptions Program(std::string_view name = "bwquen35") const {
+    rig::ProgramOptions options;
+    options.argv = {std::string(BWQ_PROGRAM_DIR) + "/" + std::string(name)};
+    options.cwd = Home().string();
+    options.env = {{"BWQ_DRIVES", std::string(1, drive_) + "=" + dir_.string()}};
+    options.env.insert(options.env.end(), env_.begin(), env_.end());
+    return options;
+  }
+
+  // Waits for the shell's main screen: the clock line and the help line at
+  // the bottom.
+  static void WaitForMainScreen(rig::PtyTerminal& term) {
+    ASSERT_TRUE(term.Started()) << term.Error();
+    ASSERT_TRUE(term.WaitForText(" Menu Time:")) << term.Dump();
+    ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
+  }
+
+  // Opens "Run Your Prgs" from the main bar, the last entry of the menu
+  // being "O-item": the window is complete once the last cells it draws are
+  // there.
+  static void OpenYourPrgs(rig::PtyTerminal& term) {
+    term.Send("r");
+    ASSERT_TRUE(term.WaitUntil([&] {
+      return term.HasText("< Your Prgs >") && term.HasText("O-item") &&
+             term.HasText(" ESC To Quit ");
+    })) << term.Dump();
+  }
+
+  fs::path dir_;
+  std::vector<std::pair<std::string, std::string>> env_;
+
+ private:
+  char drive_;
+  std::string home_;
+};
+
+}  // namespace bwq::testing
