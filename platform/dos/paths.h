@@ -26,7 +26,7 @@ struct Resolved {
 };
 
 // Drive table. Reads BWQ_DRIVES on first use; tests may set it directly.
-void SetDriveTable(std::string_view spec);  // same syntax as BWQ_DRIVES
+void SetDriveTable(std::string_view table);  // same syntax as BWQ_DRIVES
 // Host directory of drive letter ('A'..'Z', any case), if mapped.
 std::optional<std::string> DriveRoot(char letter);
 // The current drive letter (upper case): the drive whose root holds the

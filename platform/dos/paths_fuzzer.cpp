@@ -50,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view table =
       split == std::string_view::npos ? std::string_view{} : input.substr(0, split);
   std::string_view path = split == std::string_view::npos ? input : input.substr(split + 1);
-  std::string spec;
+  std::string drives;
   for (char c : table) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-      spec += std::string(1, c) + "=" + root + ";";
+      drives += std::string(1, c) + "=" + root + ";";
   }
-  spec += std::string(table);  // and the raw bytes too, to try the parser
-  bwq::dos::SetDriveTable(spec);
+  drives += std::string(table);  // and the raw bytes too, to try the parser
+  bwq::dos::SetDriveTable(drives);
 
   bwq::dos::Resolved r = bwq::dos::ResolveExisting(path);
   struct stat st;
