@@ -82,13 +82,14 @@ class ShellBoardTest : public ::testing::Test {
   }
 
   // Opens "Run Your Prgs" from the main bar, the last entry of the menu
-  // being "O-item": the window is complete once the last cells it draws are
-  // there.
+  // being "O-item": the screen is complete once the lowest cells it draws
+  // (the prompt on row 23) are there, since a terminal update runs top down.
   static void OpenYourPrgs(rig::PtyTerminal& term) {
     term.Send("r");
     ASSERT_TRUE(term.WaitUntil([&] {
       return term.HasText("< Your Prgs >") && term.HasText("O-item") &&
-             term.HasText(" ESC To Quit ");
+             term.HasText(" ESC To Quit ") &&
+             term.HasText("Menu of the Programs you want to Run From BWQuen");
     })) << term.Dump();
   }
 

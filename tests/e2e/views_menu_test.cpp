@@ -109,6 +109,9 @@ TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
   ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(term));
   term.Send("b");  // the last item starting with B: "BW Logs"
   ASSERT_TRUE(term.WaitForText("< Brinwold Logs >")) << term.Dump();
+  // The prompt on row 23 is the lowest thing the menu draws: with it there,
+  // the whole menu screen is.
+  ASSERT_TRUE(term.WaitForText("Menu of Brinwold Logs You Can View/Print")) << term.Dump();
   const std::vector<std::string> menu_screen = Rows(term);
   term.SendKey(rig::Key::kEnter);
   ASSERT_TRUE(term.WaitForText(" [ Hollasop Viewer ] ")) << term.Dump();
