@@ -126,7 +126,8 @@ void Bell() { CurrentDevice().Bell(); }
 bool HeadlessDevice::WaitKey(int timeout_ms) {
   for (;;) {
     if (keys_.empty()) {
-      if (timeout_ms < 0 || host::TicksRunning()) throw OutOfKeys{};
+      // A poll (timeout 0) just answers; a wait would never end.
+      if (timeout_ms < 0 || (timeout_ms > 0 && host::TicksRunning())) throw OutOfKeys{};
       time_.now_ms += timeout_ms;
       return false;
     }

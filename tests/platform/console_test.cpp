@@ -92,6 +92,22 @@ TEST_F(ConsoleTest, ReadKeyWithNoKeysLeftThrowsInsteadOfHanging) {
   EXPECT_THROW(crt::ReadKey(), OutOfKeys);
 }
 
+TEST_F(ConsoleTest, KeyPressedAnswersWhileTheTimerTicks) {
+  struct Counter : TickSink {
+    void Tick() override { ++ticks; }
+    int ticks = 0;
+  } counter;
+  host::StartTicks(&counter);
+  EXPECT_FALSE(crt::KeyPressed());
+  crt::Delay(1000);
+  EXPECT_EQ(counter.ticks, 18);  // 18.2 ticks a second
+  host_.device.Type("k");
+  EXPECT_TRUE(crt::KeyPressed());
+  EXPECT_EQ(crt::ReadKey(), 'k');
+  EXPECT_THROW(crt::ReadKey(), OutOfKeys);
+  host::StopTicks();
+}
+
 TEST_F(ConsoleTest, DelayPassesVirtualTime) {
   int64_t before = host_.time.now_ms;
   crt::Delay(700);
