@@ -151,7 +151,16 @@ std::string ReadLn(std::size_t max) {
     if (k == key::kBackspace || k == 127) {
       if (!line.empty()) {
         line.pop_back();
-        Write("\b \b");
+        ScreenMemory& s = Screen();
+        const TextWindow& w = State().window;
+        if (s.CursorCol() == w.left && s.CursorRow() > w.top) {
+          // The character went to the end of the row above when the echo
+          // wrapped.
+          s.Put(s.CursorRow() - 1, w.right, ' ', State().attr);
+          s.SetCursor(s.CursorRow() - 1, w.right);
+        } else {
+          Write("\b \b");
+        }
       }
       continue;
     }

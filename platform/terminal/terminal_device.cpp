@@ -88,6 +88,12 @@ extern "C" void OnResize(int) {
   errno = saved;
 }
 
+void DrainWake() {
+  char drain[64];
+  while (g_wake[0] >= 0 && read(g_wake[0], drain, sizeof drain) > 0) {
+  }
+}
+
 int64_t NowMsMonotonic() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -193,6 +199,13 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
     return false;
   }
   set_term(screen);
+  // ncurses takes a terminal that cannot place the cursor (a dumb one) and
+  // would draw every screen blindly: that is no terminal for a full screen.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+    Close();
+    return false;
+  }
   cbreak();  // Ctrl-C still ends the program (with the terminal given back)
   noecho();
   nonl();
@@ -217,6 +230,9 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   sa.sa_handler = OnResize;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGWINCH, &sa, nullptr);
+  // While the program is stopped (Ctrl-Z) the shell has the terminal, and a
+  // resize then signals the shell only: continuing counts as a resize.
+  sigaction(SIGCONT, &sa, nullptr);
 
   g_restore.armed = 1;
   mark_ms = NowMsMonotonic();
@@ -282,6 +298,7 @@ void TerminalDevice::Impl::Close() {
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGWINCH, &sa, nullptr);
+  sigaction(SIGCONT, &sa, nullptr);
 }
 
 void TerminalDevice::Impl::DrawCell(int row, int col, uint8_t ch, uint8_t attr, bool mono) {
@@ -386,9 +403,7 @@ void TerminalDevice::Impl::Present(const ScreenMemory& s) {
 void TerminalDevice::Impl::CheckResize() {
   if (!g_resized || !screen || suspended) return;
   g_resized = 0;
-  char drain[64];
-  while (g_wake[0] >= 0 && read(g_wake[0], drain, sizeof drain) > 0) {
-  }
+  DrainWake();
   winsize ws{};
   if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
   // resize_term, not resizeterm: we repaint everything ourselves anyway.
@@ -405,6 +420,10 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
   if (left >= 0 && (wait_ms < 0 || left < wait_ms)) wait_ms = left;
   pollfd fds[2] = {{fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
   int n = poll(fds, g_wake[0] >= 0 ? 2 : 1, wait_ms);
+  // The news of a resize is kept in g_resized; the pipe only ends the wait,
+  // and left full it would end every later one at once (while the terminal
+  // is handed over, nobody takes up the resize).
+  if (n > 0 && (fds[1].revents & POLLIN)) DrainWake();
   int64_t now = NowMsMonotonic();
   bool got = false;
   if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {

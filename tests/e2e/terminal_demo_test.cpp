@@ -2,7 +2,9 @@
 // a pseudo-terminal, read back cell by cell.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,23 @@ TEST(TerminalDemo, RunTimeErrorIsReportedOnTheNormalScreen) {
   ExpectIntact(t);
 }
 
+// A terminal that cannot place the cursor (a dumb or printing one) cannot
+// show a screen: the program says so and ends instead of drawing blindly.
+TEST(TerminalDemo, RefusesATerminalWithoutCursorAddressing) {
+  for (const char* type : {"dumb"}) {
+    SCOPED_TRACE(type);
+    rig::ProgramOptions o = Demo();
+    o.term = type;
+    PtyTerminal t(o);
+    ASSERT_TRUE(t.Started()) << t.Error();
+    rig::ExitStatus s = t.WaitExit();
+    ASSERT_TRUE(s.exited) << s.Describe() << "\n" << t.Dump();
+    EXPECT_EQ(s.code, 1);
+    EXPECT_TRUE(t.HasText("needs a terminal")) << t.Dump();
+    EXPECT_FALSE(t.HasText("Lima")) << t.Dump();
+  }
+}
+
 TEST(TerminalDemo, SmallTerminalAsksToBeEnlargedAndRepaintsWhenItIs) {
   PtyTerminal t(Demo());
   ASSERT_TRUE(t.Started()) << t.Error();
@@ -239,6 +258,62 @@ TEST(TerminalDemo, HandsTheTerminalOverAndTakesItBack) {
   t.SendKey(Key::kEsc);
   EXPECT_TRUE(t.WaitExit().exited);
   ExpectIntact(t);
+}
+
+// The scheduler's state of a process: 'S' while it sleeps in a wait, 'R'
+// while it runs.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// A resize while the terminal is handed over is taken up when it comes back;
+// meanwhile the wait for a key sleeps instead of spinning on the news.
+TEST(TerminalDemo, ResizeWhileHandedOverLeavesTheKeyWaitAsleep) {
+  PtyTerminal t(Demo({"--child"}));
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_SHOWS(t, "Lima");
+  t.SendKey(Key::kEnd);
+  t.SendKey(Key::kEnter);
+  ASSERT_SHOWS(t, "Child here. Press a key.");
+  t.Resize(24, 80);
+  EXPECT_TRUE(t.WaitUntil([&] { return ProcessState(t.Pid()) == 'S'; }, 3000))
+      << "state " << ProcessState(t.Pid());
+  t.Resize(25, 80);
+  t.Send("x");
+  ASSERT_SHOWS(t, "Back from child, key 120");
+  ASSERT_READY(t);
+  t.SendKey(Key::kEsc);
+  EXPECT_TRUE(t.WaitExit().exited);
+  ExpectIntact(t);
+}
+
+// Stopped by Ctrl-Z, a program does not hear of a resize (the shell has the
+// terminal then): it asks for the size again when it is continued.
+TEST(TerminalDemo, AsksForTheSizeAgainWhenContinuedAfterAStop) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs a shell with job control";
+  rig::ProgramOptions o;
+  o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "job$ "}, {"HISTFILE", "/dev/null"}};
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_SHOWS(t, "job$ ");
+  t.Send(std::string(BWQ_BIN_DIR) + "/tests/kitdemo\r");
+  ASSERT_READY(t);
+  t.Send("\x1a");  // Ctrl-Z
+  ASSERT_SHOWS(t, "Stopped");
+  t.Resize(20, 70);
+  t.Send("fg\r");
+  ASSERT_SHOWS(t, "Please enlarge the terminal to 80x25");
+  t.Resize(25, 80);
+  ASSERT_READY(t);
+  t.SendKey(Key::kEsc);
+  ASSERT_SHOWS(t, "job$ ");
+  t.Send("exit\r");
+  EXPECT_TRUE(t.WaitExit().exited);
 }
 
 }  // namespace

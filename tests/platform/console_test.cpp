@@ -61,6 +61,17 @@ TEST_F(ConsoleTest, ReadLnEchoesAndEditsWithBackspace) {
   EXPECT_EQ(crt::WhereX(), 1);
 }
 
+// An answer longer than its row wraps; Backspace goes back over the wrap to
+// the end of the row above, so the echo always shows the line as it is.
+TEST_F(ConsoleTest, ReadLnBackspaceCrossesAWrappedRow) {
+  crt::Window(10, 5, 14, 7);  // 5 columns, 3 rows
+  crt::ClrScr();
+  host_.device.Type("abcdefg\b\b\bX\bYZ\r");
+  EXPECT_EQ(crt::ReadLn(), "abcdYZ");
+  EXPECT_EQ(RowText(5, 10, 14), "abcdY");
+  EXPECT_EQ(RowText(6, 10, 14), "Z    ");
+}
+
 TEST_F(ConsoleTest, ReadLnKeepsAtMostMaxCharacters) {
   host_.device.Type("abcdef\r");
   EXPECT_EQ(crt::ReadLn(3), "abc");
