@@ -4,14 +4,15 @@
 // dialog through the text console and gives the pull-down back.
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
-#include "platform/dos/paths.h"
 #include "screen/kit.h"
 #include "shell/clock.h"
 #include "shell/copy_file.h"
@@ -50,13 +51,28 @@ std::string RightAligned(long n, std::size_t width) {
   return s;
 }
 
-// Environment strings are host text; the screen shows code page 437. The
-// console reads CR, LF, BS and BEL as commands, so a string holding them is
-// shown with a blank there instead of moving the cursor.
+// Environment strings are host text; the screen shows code page 437. Each
+// character is translated on its own, so one that code page 437 lacks (or a
+// byte that is no UTF-8) shows as "?" and leaves the rest of the string
+// readable. The console reads CR, LF, BS and BEL as commands, so a string
+// holding them is shown with a blank there instead of moving the cursor.
 std::string Printable(const std::string& host_text) {
-  std::string s = dos::NameFromHost(host_text);
-  for (char& c : s) {
+  std::string s;
+  s.reserve(host_text.size());
+  std::size_t pos = 0;
+  while (pos < host_text.size()) {
+    char c = host_text[pos];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      char32_t cp = 0;
+      std::optional<std::size_t> length = DecodeUtf8(host_text, pos, cp);
+      std::optional<uint8_t> shown = length ? UnicodeToCp437(cp) : std::nullopt;
+      c = shown ? static_cast<char>(*shown) : '?';
+      pos += length ? *length : 1;
+    } else {
+      ++pos;
+    }
     if (c == '\r' || c == '\n' || c == '\b' || c == '\a') c = ' ';
+    s += c;
   }
   return s;
 }

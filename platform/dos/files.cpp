@@ -16,11 +16,22 @@
 namespace bwq::dos {
 namespace {
 
+// A file that nobody may write to is what DOS calls read-only. Root may
+// write to it all the same, so the bits are looked at here and not left to
+// open.
+bool IsReadOnlyFile(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Opens a DOS name. Child programs must not inherit the data files.
 int OpenFile(std::string_view dos_name, int flags, int& fd, std::string* host_path = nullptr) {
   bool creating = (flags & O_CREAT) != 0;
   Resolved r = creating ? ResolveForCreate(dos_name) : ResolveExisting(dos_name);
   if (r.error != 0) return r.error;
+  // Checked before open, which would already have truncated the file.
+  if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnlyFile(r.host_path)) return kAccessDenied;
   int opened;
   do {
     opened = open(r.host_path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
@@ -212,6 +223,8 @@ int Erase(std::string_view dos_name) {
   if (r.error != 0) return r.error;
   // DOS erases files only; unlink would refuse a directory too, but say so plainly.
   if (IsDirectory(r.host_path)) return kAccessDenied;
+  // DOS refuses to erase a read-only file; unlink asks only the directory.
+  if (IsReadOnlyFile(r.host_path)) return kAccessDenied;
   if (unlink(r.host_path.c_str()) != 0) return FromErrno(errno);
   return kOk;
 }

@@ -140,16 +140,51 @@ std::string Join(const std::string& dir, std::string_view name) {
   return path;
 }
 
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// The letters DOS takes as one name in either case: A to Z, and the accented
+// ones whose capitals code page 437 holds as well (\x81 and \x9A are both
+// "ü" to it). Folded as Unicode, since both names are host (UTF-8) text here.
+char32_t FoldLetter(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+  switch (c) {
+    case U'\u00C7':  // Ç
+    case U'\u00DC':  // Ü
+    case U'\u00C9':  // É
+    case U'\u00C4':  // Ä
+    case U'\u00C5':  // Å
+    case U'\u00C6':  // Æ
+    case U'\u00D6':  // Ö
+    case U'\u00D1':  // Ñ
+      return c + 0x20;
+    default:
+      return c;
+  }
+}
+
+// The next character of host text at pos and its length in bytes; a byte
+// that starts no UTF-8 character stands for itself, apart from any character.
+char32_t NextChar(std::string_view text, std::size_t pos, std::size_t& length) {
+  auto byte = static_cast<uint8_t>(text[pos]);
+  length = 1;
+  if (byte < 0x80) return byte;
+  char32_t cp = 0;
+  if (std::optional<std::size_t> n = DecodeUtf8(text, pos, cp)) {
+    length = *n;
+    return cp;
+  }
+  return 0x110000 + byte;
 }
 
 bool FoldEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    std::size_t length_a = 0;
+    std::size_t length_b = 0;
+    if (FoldLetter(NextChar(a, i, length_a)) != FoldLetter(NextChar(b, j, length_b))) return false;
+    i += length_a;
+    j += length_b;
   }
-  return true;
+  return i == a.size() && j == b.size();
 }
 
 struct Match {
@@ -249,10 +284,19 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
       continue;
     }
     Match match = FindEntry(path, name);
+    // DOS pads names with blanks, so blanks typed at the end of a name are
+    // no part of it ("old.log " is OLD.LOG, "c:\tools " is C:\TOOLS); a
+    // host name that ends in blanks is still found as typed.
+    std::string_view bare = name;
+    while (!bare.empty() && bare.back() == ' ') bare.remove_suffix(1);
+    if (match.error == kFileNotFound && bare.size() != name.size()) {
+      if (bare.empty()) return {kPathNotFound, {}, 0};
+      match = FindEntry(path, bare);
+    }
     if (match.error == kFileNotFound) {
       if (!last) return {kPathNotFound, {}, 0};
       if (!for_create) return {kFileNotFound, {}, 0};
-      match.name = NameToHost(name);
+      match.name = NameToHost(bare);
     } else if (match.error != 0) {
       return {match.error, {}, 0};
     }

@@ -194,9 +194,7 @@ TEST_F(FileNamesTest, EraseAndTheExistenceTests) {
   EXPECT_TRUE(CanOpenReadWrite("NOTE.TXT"));
   EXPECT_TRUE(Exists("note.txt"));
   EXPECT_TRUE(Exists("ro.txt"));
-  if (geteuid() != 0) {
-    EXPECT_FALSE(CanOpenReadWrite("ro.txt"));  // root may open anything
-  }
+  EXPECT_FALSE(CanOpenReadWrite("ro.txt"));  // also for root, who may write anything
   EXPECT_TRUE(Exists("dir"));
   EXPECT_FALSE(CanOpenReadWrite("dir"));
   EXPECT_FALSE(CanOpenReadWrite("none.txt"));
@@ -207,6 +205,25 @@ TEST_F(FileNamesTest, EraseAndTheExistenceTests) {
   EXPECT_EQ(Erase("nodir\\none.txt"), kPathNotFound);
   EXPECT_EQ(Erase("note.TXT"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("Note.txt")));
+}
+
+// A file without write permission is read-only to DOS, whoever runs the
+// program: it can be read and renamed, not written, truncated or erased.
+TEST_F(FileNamesTest, ReadOnlyFilesAreNotWrittenOrErased) {
+  dir_.WriteFile("ro.dat", "keep");
+  chmod(dir_.Path("ro.dat").c_str(), 0444);
+  RecordFile records;
+  EXPECT_EQ(records.OpenExisting("RO.DAT", 2), kAccessDenied);
+  EXPECT_EQ(records.Create("ro.dat", 2), kAccessDenied);
+  BlockFile block;
+  EXPECT_EQ(block.OpenExisting("ro.dat"), kAccessDenied);
+  EXPECT_EQ(block.Create("ro.dat"), kAccessDenied);
+  EXPECT_EQ(Erase("ro.dat"), kAccessDenied);
+  EXPECT_EQ(dir_.ReadFile("ro.dat"), "keep");
+  ASSERT_EQ(block.OpenRead("ro.dat"), 0);
+  EXPECT_EQ(block.Close(), 0);
+  EXPECT_EQ(Rename("ro.dat", "moved.dat"), 0);
+  EXPECT_EQ(dir_.ReadFile("moved.dat"), "keep");
 }
 
 TEST_F(FileNamesTest, MakeAndRemoveDirectories) {

@@ -22,6 +22,7 @@ class DosPathsTest : public ::testing::Test {
     dir_.WriteFile("c/BW/Work/Notes.TXT", "n");
     dir_.WriteFile("c/BW/Data", "1");  // two names that differ only by case
     dir_.WriteFile("c/BW/DATA", "2");
+    dir_.WriteFile("c/BW/Sp ", "s");
     dir_.WriteFile(
         "c/\xC3\xBC"
         "ber",
@@ -53,6 +54,13 @@ TEST_F(DosPathsTest, ResolvesExistingNames) {
        0,
        "c/\xC3\xBC"
        "ber"},  // code page 437 against UTF-8
+      {"c:\\\x9A"
+       "BER",
+       0,
+       "c/\xC3\xBC"
+       "ber"},  // the capital of an accented letter
+      {"c:\\bw\\work \\notes.txt  ", 0, "c/BW/Work/Notes.TXT"},  // blanks at the end
+      {"c:\\bw\\sp ", 0, "c/BW/Sp "},                            // a host name that ends in a blank
       {"e:\\", 0, "e"},
       {"c:", 0, "c/BW"},  // the drive's current directory
       {"c:work\\NOTES.txt", 0, "c/BW/Work/Notes.TXT"},
@@ -101,6 +109,8 @@ TEST_F(DosPathsTest, NewNamesKeepTheirSpellingInUtf8) {
   };
   const Case cases[] = {
       {"c:\\bw\\New.Txt", 0, "c/BW/New.Txt"},
+      {"c:\\bw\\Work \\New.Txt  ", 0, "c/BW/Work/New.Txt"},  // blanks are no part of a name
+      {"c:\\bw\\  ", kPathNotFound, ""},
       {"c:\\bw\\work", 0, "c/BW/Work"},  // an existing name as the host spells it
       {"c:\\bw\\\x81"
        "ber2",

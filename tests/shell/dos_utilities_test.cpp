@@ -492,6 +492,16 @@ TEST_F(DosUtilitiesTest, DeleteErasesAFileOfTheBoardsDirectory) {
             (std::vector<std::string>{" Sorry This file does not exist", " Exiting to Main Menu",
                                       "", " Press <Return> to Return to Menu", ""}));
   EXPECT_EQ(Elapsed() - deleted, 2000);
+
+  // A read-only file counts as missing and stays, whoever runs the shell.
+  TearDown();
+  SetUp();
+  WriteFile(dir_ / "bbs" / "keep.log", "x");
+  fs::permissions(dir_ / "bbs" / "keep.log", fs::perms::owner_read | fs::perms::group_read);
+  RunUntilOutOfKeys(6, "keep.log\r");
+  EXPECT_TRUE(fs::exists(dir_ / "bbs" / "keep.log"));
+  got = FileLines();
+  EXPECT_EQ(got[3], " Sorry This file does not exist");
 }
 
 TEST_F(DosUtilitiesTest, RenameAsksForTheNewNameOnlyWhenTheFileExists) {
@@ -612,6 +622,18 @@ TEST_F(DosUtilitiesTest, EveryEnvironmentStringIsListedInOrderAndScrolls) {
         ::setenv("BW", "C:\\BW", 1);
       },
       2, few);
+
+  // Each character on its own: one that code page 437 lacks, or a byte that
+  // is no UTF-8, does not garble the rest of the string.
+  std::vector<std::string> mixed = kEnvHead;
+  mixed.insert(mixed.end(), {"SYSOP=J\xC3\xBCrgen \xC2\xA2 ?", "OLD=M?ller"});
+  mixed.insert(mixed.end(), kEnvTail.begin(), kEnvTail.end());
+  ExpectEnvironmentScreen(
+      [] {
+        ::setenv("SYSOP", "J\xC3\xBCrgen \xC2\xA2 \xE6\x97\xA5", 1);  // "Jürgen ¢ 日"
+        ::setenv("OLD", "M\xFCller", 1);                              // Latin-1
+      },
+      2, mixed);
 
   // 300 strings, more than one byte counts: the window scrolls to the end.
   std::vector<std::string> last = {"V299=299", "V300=300"};
