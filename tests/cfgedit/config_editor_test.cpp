@@ -250,7 +250,6 @@ TEST_F(ConfigEditorTest, ANameThatCannotBeOpenedIsReportedAndLeftAlone) {
 }
 
 TEST_F(ConfigEditorTest, AFileWithoutRightsIsReportedAndLeftAlone) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens every file; the end-to-end test covers this";
   WriteBytes("bwquen.CFG", SampleFile());
   chmod("bwquen.CFG", 0444);
   RunResult result = Run();

@@ -464,7 +464,6 @@ TEST_F(MenuEditorTest, ANameThatCannotBeOpenedIsReportedAndLeftAlone) {
 }
 
 TEST_F(MenuEditorTest, AFileWithoutRightsIsReportedAndLeftAlone) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens every file; the end-to-end test covers this";
   WriteBytes("bwquen.mnu", MenuFileOf(15));
   chmod("bwquen.mnu", 0444);
   RunResult result = Run();
