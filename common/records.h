@@ -18,11 +18,16 @@ namespace bwq {
 // never reads past its own bytes). Setting keeps the first n characters and
 // leaves the bytes after the new text as they were.
 std::string GetShortString(const uint8_t* bytes, std::size_t offset, std::size_t capacity);
-void SetShortString(uint8_t* bytes, std::size_t offset, std::size_t capacity, std::string_view text);
+void SetShortString(uint8_t* bytes, std::size_t offset, std::size_t capacity,
+                    std::string_view text);
 
 // A boolean byte: written 0/1, any non-zero value reads as true.
-inline bool GetBool(const uint8_t* bytes, std::size_t offset) { return bytes[offset] != 0; }
-inline void SetBool(uint8_t* bytes, std::size_t offset, bool value) { bytes[offset] = value ? 1 : 0; }
+inline bool GetBool(const uint8_t* bytes, std::size_t offset) {
+  return bytes[offset] != 0;
+}
+inline void SetBool(uint8_t* bytes, std::size_t offset, bool value) {
+  bytes[offset] = value ? 1 : 0;
+}
 
 struct MenuItemRecord {
   static constexpr std::size_t kSize = 147;
@@ -56,13 +61,13 @@ struct MenuItemRecord {
 
 struct ConfigRecord {
   static constexpr std::size_t kSize = 228;
-  static constexpr std::size_t kMessagePath = 0;     // capacity 25
-  static constexpr std::size_t kWorkPath = 26;       // capacity 25
-  static constexpr std::size_t kExternalPath = 52;   // capacity 25
-  static constexpr std::size_t kBbsPath = 78;        // capacity 25
-  static constexpr std::size_t kSysopName = 104;     // capacity 30
-  static constexpr std::size_t kMenuPath = 135;      // capacity 30
-  static constexpr std::size_t kDisplayPath = 166;   // capacity 30
+  static constexpr std::size_t kMessagePath = 0;    // capacity 25
+  static constexpr std::size_t kWorkPath = 26;      // capacity 25
+  static constexpr std::size_t kExternalPath = 52;  // capacity 25
+  static constexpr std::size_t kBbsPath = 78;       // capacity 25
+  static constexpr std::size_t kSysopName = 104;    // capacity 30
+  static constexpr std::size_t kMenuPath = 135;     // capacity 30
+  static constexpr std::size_t kDisplayPath = 166;  // capacity 30
   static constexpr std::size_t kReserved = 197;
   static constexpr std::size_t kReservedSize = 31;
 

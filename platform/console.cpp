@@ -56,12 +56,20 @@ void Window(int left, int top, int right, int bottom) {
   Screen().SetCursor(top, left);
 }
 
-TextWindow GetWindow() { return State().window; }
+TextWindow GetWindow() {
+  return State().window;
+}
 
-void SetWindow(const TextWindow& w) { State().window = w; }
+void SetWindow(const TextWindow& w) {
+  State().window = w;
+}
 
-uint8_t TextAttr() { return State().attr; }
-void SetTextAttr(uint8_t attr) { State().attr = attr; }
+uint8_t TextAttr() {
+  return State().attr;
+}
+void SetTextAttr(uint8_t attr) {
+  State().attr = attr;
+}
 
 void TextColor(int color) {
   uint8_t& a = State().attr;
@@ -79,8 +87,12 @@ void GotoXY(int x, int y) {
   Screen().SetCursor(w.top + y - 1, w.left + x - 1);
 }
 
-int WhereX() { return Screen().CursorCol() - State().window.left + 1; }
-int WhereY() { return Screen().CursorRow() - State().window.top + 1; }
+int WhereX() {
+  return Screen().CursorCol() - State().window.left + 1;
+}
+int WhereY() {
+  return Screen().CursorRow() - State().window.top + 1;
+}
 
 void Write(std::string_view text) {
   ScreenMemory& s = Screen();
@@ -198,9 +210,17 @@ char ReadChar() {
   return line.empty() ? '\r' : line.front();
 }
 
-int ReadKey() { return host::ReadKey(); }
-bool KeyPressed() { return host::KeyPressed(); }
-void Delay(int ms) { host::Delay(ms); }
-void Beep() { host::Bell(); }
+int ReadKey() {
+  return host::ReadKey();
+}
+bool KeyPressed() {
+  return host::KeyPressed();
+}
+void Delay(int ms) {
+  host::Delay(ms);
+}
+void Beep() {
+  host::Bell();
+}
 
 }  // namespace bwq::crt

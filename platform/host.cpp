@@ -63,7 +63,9 @@ void Flush() {
   s.presented_generation = screen.Generation();
 }
 
-int64_t TickDueMs(int64_t start_ms, int64_t n) { return start_ms + n * 10000000 / 182065; }
+int64_t TickDueMs(int64_t start_ms, int64_t n) {
+  return start_ms + n * 10000000 / 182065;
+}
 
 void RunDueTicks() {
   HostState& s = State();
@@ -85,9 +87,13 @@ void StartTicks(TickSink* sink) {
   s.ticks_run = 0;
 }
 
-void StopTicks() { State().sink = nullptr; }
+void StopTicks() {
+  State().sink = nullptr;
+}
 
-bool TicksRunning() { return State().sink != nullptr; }
+bool TicksRunning() {
+  return State().sink != nullptr;
+}
 
 bool KeyPressed() {
   RunDueTicks();
@@ -119,7 +125,9 @@ void Delay(int ms) {
   }
 }
 
-void Bell() { CurrentDevice().Bell(); }
+void Bell() {
+  CurrentDevice().Bell();
+}
 
 }  // namespace host
 
@@ -172,7 +180,9 @@ void HeadlessDevice::TypeExtended(uint8_t scan) {
   keys_.push_back({scan, 0});
 }
 
-void HeadlessDevice::TypePause(int ms) { keys_.push_back({-1, ms}); }
+void HeadlessDevice::TypePause(int ms) {
+  keys_.push_back({-1, ms});
+}
 
 HeadlessHost::HeadlessHost() {
   Screen().SetRows(ScreenMemory::kLayoutRows);
@@ -182,6 +192,8 @@ HeadlessHost::HeadlessHost() {
   host::Install(&device, &time);
 }
 
-HeadlessHost::~HeadlessHost() { host::Install(nullptr, nullptr); }
+HeadlessHost::~HeadlessHost() {
+  host::Install(nullptr, nullptr);
+}
 
 }  // namespace bwq

@@ -2,7 +2,9 @@
 
 namespace bwq {
 
-ScreenMemory::ScreenMemory(int rows) { SetRows(rows); }
+ScreenMemory::ScreenMemory(int rows) {
+  SetRows(rows);
+}
 
 void ScreenMemory::SetRows(int rows) {
   if (rows < kLayoutRows) rows = kLayoutRows;
@@ -20,7 +22,9 @@ void ScreenMemory::Clear(uint8_t ch, uint8_t attr) {
 }
 
 static std::size_t Offset(int row, int col) {
-  return (static_cast<std::size_t>(row - 1) * ScreenMemory::kCols + static_cast<std::size_t>(col - 1)) * 2;
+  return (static_cast<std::size_t>(row - 1) * ScreenMemory::kCols +
+          static_cast<std::size_t>(col - 1)) *
+         2;
 }
 
 uint8_t ScreenMemory::Char(int row, int col) const {

@@ -77,7 +77,7 @@ struct MenuDef {
   int16_t Current = 0;
   uint16_t SelAttr = 0;
   uint16_t HotAttr = 0;
-  uint16_t Gap = 0;  // OffAttr for a pull-down
+  uint16_t Gap = 0;     // OffAttr for a pull-down
   uint16_t BarRow = 0;  // SelStyle for a pull-down
   bool HotKeys = false;
 

@@ -26,7 +26,9 @@ void ChangeDirOrDie(std::string_view dos_path) {
   if (err != 0) RunError(err, "ChDir " + std::string(dos_path));
 }
 
-void ChangeToMenuPath() { ChangeDirOrDie(Config.MenuPath()); }
+void ChangeToMenuPath() {
+  ChangeDirOrDie(Config.MenuPath());
+}
 
 void ReadItemOrDie() {
   int err = MenuFile.Seek(RecordCounter);

@@ -34,9 +34,13 @@ class RecordFile {
   int Close();
 
   template <class Record>
-  int ReadRecord(Record& r) { return Read(r.bytes.data()); }
+  int ReadRecord(Record& r) {
+    return Read(r.bytes.data());
+  }
   template <class Record>
-  int WriteRecord(const Record& r) { return Write(r.bytes.data()); }
+  int WriteRecord(const Record& r) {
+    return Write(r.bytes.data());
+  }
 
  private:
   int fd_ = -1;

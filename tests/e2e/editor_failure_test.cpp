@@ -58,14 +58,14 @@ TEST_P(EditorFailureTest, EndsWithTheReportAndExitCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, EditorFailureTest,
-    ::testing::Values(
-        FailureCase{"quenmenu", "bwquen.mnu", 0, false, 100, "Runtime error 100 at "},
-        FailureCase{"quenmenu", "BWQUEN.MNU", 2205, true, 1,
-                    " Problem Locating Bwquen.Mnu File  Program Halting... "},
-        FailureCase{"quencfg", "bwquen.CFG", 0, false, 100, "Runtime error 100 at "},
-        FailureCase{"quencfg", "bwquen.cfg", 100, false, 100, "Runtime error 100 at "},
-        FailureCase{"quencfg", "bwquen.CFG", 228, true, 1,
-                    " Problem Locating Bwquen.Cfg File  Program Halting... "}));
+    ::testing::Values(FailureCase{"quenmenu", "bwquen.mnu", 0, false, 100, "Runtime error 100 at "},
+                      FailureCase{"quenmenu", "BWQUEN.MNU", 2205, true, 1,
+                                  " Problem Locating Bwquen.Mnu File  Program Halting... "},
+                      FailureCase{"quencfg", "bwquen.CFG", 0, false, 100, "Runtime error 100 at "},
+                      FailureCase{"quencfg", "bwquen.cfg", 100, false, 100,
+                                  "Runtime error 100 at "},
+                      FailureCase{"quencfg", "bwquen.CFG", 228, true, 1,
+                                  " Problem Locating Bwquen.Cfg File  Program Halting... "}));
 
 }  // namespace
 }  // namespace bwq::testing

@@ -87,8 +87,13 @@ TEST_F(ConsoleTest, ParseNumberTakesOnlyWholeNumbers) {
   struct Case {
     const char* text;
     std::optional<long> value;
-  } cases[] = {{"0", 0},          {"-7", -7},       {"+7", 7},   {" 9 ", 9},
-               {"", std::nullopt}, {"1.5", std::nullopt}, {"--1", std::nullopt},
+  } cases[] = {{"0", 0},
+               {"-7", -7},
+               {"+7", 7},
+               {" 9 ", 9},
+               {"", std::nullopt},
+               {"1.5", std::nullopt},
+               {"--1", std::nullopt},
                {"99999999999999999999999", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(crt::ParseNumber(c.text), c.value) << c.text;
 }
