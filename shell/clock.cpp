@@ -20,9 +20,9 @@ namespace {
 constexpr int kLastOffset = 3980;  // the ten cells must end inside 80x25
 constexpr int kCellBytes = 20;
 
-// Byte offsets of the characters inside the ten (character, attribute) pairs.
-constexpr int kHourTens = 0, kHourOnes = 2, kMinuteTens = 6, kMinuteOnes = 8;
-constexpr int kSecondTens = 12, kSecondOnes = 14, kMeridiem = 16, kM = 18;
+// Byte offsets of the characters inside the ten (character, attribute) pairs;
+// each ones digit follows its tens digit one pair later.
+constexpr int kHourTens = 0, kMinuteTens = 6, kSecondTens = 12, kMeridiem = 16, kM = 18;
 
 constexpr std::array<const char*, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                   "Thursday", "Friday", "Saturday"};
