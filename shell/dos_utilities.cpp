@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos/disks.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
@@ -153,13 +154,14 @@ void FreeSpace() {
     }
     crt::WriteLn("     ");
     crt::Write(" Your Drive Has.......... ");
-    crt::Write(std::to_string(dos::DiskFree(drive)));
+    dos::DiskFigures disk = dos::CurrentDisks().Figures(drive);
+    crt::Write(std::to_string(disk.free_bytes));
     crt::WriteLn(" Bytes free");
     crt::Write(" Total Disk Size......... ");
-    crt::Write(std::to_string(dos::DiskSize(drive)));
+    crt::Write(std::to_string(disk.size_bytes));
     crt::WriteLn(" Bytes");
     crt::Write(" Amount Of Disk Used..... ");
-    crt::Write(std::to_string(dos::DiskSize(drive) - dos::DiskFree(drive)));
+    crt::Write(std::to_string(disk.size_bytes - disk.free_bytes));
     crt::WriteLn(" Bytes");
     crt::Write("***************************************");
     crt::WriteLn("      ");

@@ -91,10 +91,4 @@ int RemoveDir(std::string_view dos_path);
 // The current directory as a host path.
 std::string CurrentHostDir();
 
-// Free space and total size in bytes of drive number d (0 current, 1 A,
-// 2 B, ...); -1 for both when the drive does not exist. 64-bit: the old
-// 32-bit counts would show wrong numbers on today's disks.
-int64_t DiskFree(int drive);
-int64_t DiskSize(int drive);
-
 }  // namespace bwq::dos

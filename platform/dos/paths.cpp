@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos/disks.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
 
@@ -312,27 +313,6 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
   return {0, path, drive >= 0 ? Letter(drive) : '\0'};
 }
 
-int64_t DiskFigure(int drive, bool free_space) {
-  DriveState& s = Table();
-  std::string where;
-  if (drive == 0) {
-    std::string cwd = HostCwd();
-    int holding = DriveHolding(cwd);
-    where = holding >= 0 ? s.root[holding] : (cwd.empty() ? "." : cwd);
-  } else if (drive >= 1 && drive <= kDrives) {
-    where = s.root[drive - 1];
-    if (where.empty()) return -1;
-  } else {
-    return -1;
-  }
-  struct statvfs fs;
-  if (statvfs(where.c_str(), &fs) != 0) return -1;
-  uint64_t blocks = free_space ? fs.f_bavail : fs.f_blocks;
-  uint64_t unit = fs.f_frsize;
-  if (blocks != 0 && unit > static_cast<uint64_t>(INT64_MAX) / blocks) return INT64_MAX;
-  return static_cast<int64_t>(blocks * unit);
-}
-
 }  // namespace
 
 void SetDriveTable(std::string_view table) {
@@ -419,11 +399,28 @@ std::string CurrentHostDir() {
   return HostCwd();
 }
 
-int64_t DiskFree(int drive) {
-  return DiskFigure(drive, true);
-}
-int64_t DiskSize(int drive) {
-  return DiskFigure(drive, false);
+// The host's disks live beside the drive table they read.
+DiskFigures HostDisks::Figures(int drive) {
+  DriveState& s = Table();
+  std::string where;
+  if (drive == 0) {
+    std::string cwd = HostCwd();
+    int holding = DriveHolding(cwd);
+    where = holding >= 0 ? s.root[holding] : (cwd.empty() ? "." : cwd);
+  } else if (drive >= 1 && drive <= kDrives) {
+    where = s.root[drive - 1];
+    if (where.empty()) return {};
+  } else {
+    return {};
+  }
+  struct statvfs fs;
+  if (statvfs(where.c_str(), &fs) != 0) return {};
+  auto bytes = [&fs](uint64_t blocks) -> int64_t {
+    uint64_t unit = fs.f_frsize;
+    if (blocks != 0 && unit > static_cast<uint64_t>(INT64_MAX) / blocks) return INT64_MAX;
+    return static_cast<int64_t>(blocks * unit);
+  };
+  return {bytes(fs.f_bavail), bytes(fs.f_blocks)};
 }
 
 int MakeDir(std::string_view dos_path) {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/disks.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
@@ -269,17 +271,25 @@ TEST_F(FileNamesTest, ChangeDirKeepsACurrentDirectoryPerDrive) {
   EXPECT_EQ(CurrentHostDir(), dir_.Path("c/BW"));
 }
 
-TEST_F(FileNamesTest, DiskFiguresForMappedAndMissingDrives) {
+// The host's disks read the file system under the drive's root; the
+// figures themselves come from the file system the test directory is on,
+// so only its size (which does not move) is compared exactly.
+TEST_F(FileNamesTest, HostDisksReadTheMappedDrivesFileSystem) {
   SetDriveTable("D=" + dir_.Path());
-  int64_t free_space = DiskFree(4);
-  int64_t size = DiskSize(4);
-  EXPECT_GT(size, 0);
-  EXPECT_GE(free_space, 0);
-  EXPECT_LE(free_space, size);
-  EXPECT_GT(DiskSize(0), 0);  // the current directory's file system
+  struct statvfs fs {};
+  ASSERT_EQ(statvfs(dir_.Path().c_str(), &fs), 0);
+  const auto size = static_cast<int64_t>(fs.f_blocks * fs.f_frsize);
+  HostDisks disks;
+  DiskFigures d = disks.Figures(4);
+  EXPECT_EQ(d.size_bytes, size);
+  EXPECT_GE(d.free_bytes, 0);
+  EXPECT_LE(d.free_bytes, size);
+  ASSERT_EQ(ChangeDir("d:\\"), 0);
+  EXPECT_EQ(disks.Figures(0).size_bytes, size);  // the current drive is D
   for (int missing : {1, 3, 27, 255}) {
-    EXPECT_EQ(DiskFree(missing), -1) << missing;
-    EXPECT_EQ(DiskSize(missing), -1) << missing;
+    DiskFigures m = disks.Figures(missing);
+    EXPECT_EQ(m.free_bytes, -1) << missing;
+    EXPECT_EQ(m.size_bytes, -1) << missing;
   }
 }
 

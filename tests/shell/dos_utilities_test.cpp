@@ -13,11 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos/disks.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/paths.h"
 #include "platform/halt.h"
@@ -95,12 +95,15 @@ class DosUtilitiesTest : public ::testing::Test {
     InitWindows();
     clock_ = std::make_unique<dos::FakeDosClock>(dos::Date{1991, 3, 5, 2}, dos::Time{10, 0, 0, 0});
     dos::InstallClock(clock_.get());
+    disks_ = dos::FakeDisks{};
+    dos::InstallDisks(&disks_);
     ClockOn(42, 16);
     HideCursor();
   }
   void TearDown() override {
     ClockOff();
     dos::InstallClock(nullptr);
+    dos::InstallDisks(nullptr);
     fs::current_path(old_cwd_);
     dos::SetDriveTable("");
     fs::remove_all(dir_);
@@ -149,6 +152,7 @@ class DosUtilitiesTest : public ::testing::Test {
 
   HeadlessHost host_;
   std::unique_ptr<dos::FakeDosClock> clock_;
+  dos::FakeDisks disks_;
   fs::path dir_;
   fs::path old_cwd_;
   int64_t start_ms_ = 0;
@@ -303,50 +307,43 @@ TEST_F(DosUtilitiesTest, FreeSpaceNamesTheDriveAndShowsItsFigures) {
   struct Case {
     const char* typed;
     const char* name;  // nullptr: no name, the next line's blanks follow on
-    bool exists;
+    const char* free_bytes;
+    const char* size_bytes;
+    const char* used_bytes;
   };
-  const Case cases[] = {
-      {"0", "Current", true}, {"11", "K", true}, {"12", nullptr, true}, {"5", "E", false}};
+  // Figures past 32 bits, an empty disk, a full one, and a missing drive.
+  const Case cases[] = {{"0", "Current", "1048576", "4194304", "3145728"},
+                        {"11", "K", "4398046511104", "8796093022208", "4398046511104"},
+                        {"12", nullptr, "0", "65536", "65536"},
+                        {"3", "C", "65536", "65536", "0"},
+                        {"5", "E", "-1", "-1", "0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     TearDown();
     SetUp();
+    disks_.Set(0, 1048576, 4194304);
+    disks_.Set(11, 4398046511104, 8796093022208);
+    disks_.Set(12, 0, 65536);
+    disks_.Set(3, 65536, 65536);
     RunUntilOutOfKeys(1, std::string(c.typed) + "\r");
     std::vector<std::string> got = FreeSpaceLines();
-    std::vector<std::string> head = {" Corresponding Drive Numbers",
+    std::vector<std::string> want = {" Corresponding Drive Numbers",
                                      " Current=0,A=1,B=2,C=3,D=4,E=5....K=11", "",
                                      std::string(" Enter Drive To Check: ") + c.typed, ""};
-    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 5), head);
-    std::size_t at = 5;
     if (c.name) {
-      EXPECT_EQ(got[at++], std::string(" Please Wait, Checking Drive ") + c.name);
-      EXPECT_EQ(got[at++], "");
+      want.push_back(std::string(" Please Wait, Checking Drive ") + c.name);
+      want.push_back("");
     } else {
-      EXPECT_EQ(got[at++], " Please Wait, Checking Drive");
+      want.push_back(" Please Wait, Checking Drive");
     }
-    std::smatch m;
-    std::regex figure_free(R"( Your Drive Has\.{10} (-?\d+) Bytes free)");
-    std::regex figure_size(R"( Total Disk Size\.{9} (-?\d+) Bytes)");
-    std::regex figure_used(R"( Amount Of Disk Used\.{5} (-?\d+) Bytes)");
-    ASSERT_TRUE(std::regex_match(got[at], m, figure_free)) << got[at];
-    long long free_bytes = std::stoll(m[1]);
-    ASSERT_TRUE(std::regex_match(got[at + 1], m, figure_size)) << got[at + 1];
-    long long size = std::stoll(m[1]);
-    ASSERT_TRUE(std::regex_match(got[at + 2], m, figure_used)) << got[at + 2];
-    long long used = std::stoll(m[1]);
-    if (c.exists) {
-      EXPECT_GT(free_bytes, 0);
-      EXPECT_GE(size, free_bytes);
-      // Asked again for the last line; the disk may have changed a little.
-      EXPECT_LT(std::llabs(size - free_bytes - used), 1LL << 30);
-    } else {
-      EXPECT_EQ(free_bytes, -1);
-      EXPECT_EQ(size, -1);
-      EXPECT_EQ(used, 0);
-    }
-    EXPECT_EQ(got[at + 3], "***************************************");
-    EXPECT_EQ(got[at + 4], "");
-    EXPECT_EQ(got[at + 5], " Enter Choice:  <Q> Quit   <A> Another Drive...>");
+    want.push_back(std::string(" Your Drive Has.......... ") + c.free_bytes + " Bytes free");
+    want.push_back(std::string(" Total Disk Size......... ") + c.size_bytes + " Bytes");
+    want.push_back(std::string(" Amount Of Disk Used..... ") + c.used_bytes + " Bytes");
+    want.push_back("***************************************");
+    want.push_back("");
+    want.push_back(" Enter Choice:  <Q> Quit   <A> Another Drive...>");
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<long>(want.size())),
+              want);
   }
 }
 
