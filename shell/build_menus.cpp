@@ -1,10 +1,10 @@
 // The six menus of the shell, filled once at start-up. After this only the
 // window kit writes their Current and Last, so each menu reopens where the
 // sysop left it.
-#include <initializer_list>
-#include <string_view>
+#include <array>
 
 #include "platform/screen_memory.h"
+#include "shell/menu_tables.h"
 #include "shell/shell_state.h"
 
 namespace bwq::shell {
@@ -15,15 +15,22 @@ constexpr int kMonochromeMode = 7;
 constexpr int kMonochromeExplodeDelay = 3500;
 constexpr int kUserPrograms = 15;
 
-void SetItems(MenuDef& m, std::initializer_list<std::string_view> items) {
-  int i = 0;
-  for (std::string_view text : items) m.Items[i++] = std::string(text);
-  m.Count = static_cast<int16_t>(i);
+// The texts, flags and count of a menu from its table.
+template <typename Row, std::size_t N>
+void SetItems(MenuDef& m, const std::array<Row, N>& rows) {
+  static_assert(N <= std::tuple_size_v<decltype(m.Items)>);
+  m.Flags.clear();
+  for (std::size_t i = 0; i < N; ++i) {
+    m.Items[i] = std::string(rows[i].label);
+    m.Flags += rows[i].flag;
+  }
+  m.Count = static_cast<int16_t>(N);
 }
 
 // The values every pull-down of the shell shares.
-void SetPullDown(MenuDef& m, std::string_view flags) {
-  m.Flags = std::string(flags);
+template <typename Row, std::size_t N>
+void SetPullDown(MenuDef& m, const std::array<Row, N>& rows) {
+  SetItems(m, rows);
   m.Last = 0;
   m.Current = 0;
   m.SelAttr = MakeAttr(0, 7);
@@ -44,8 +51,7 @@ void BuildMenus() {
     DisabledAttr = MakeAttr(11, 1);
   }
 
-  SetItems(MainBarDef, {"BW Views", "Run BW Prgs", "Run Your Prgs", "BW Logs", "DOS Utils"});
-  MainBarDef.Flags = "11111";
+  SetItems(MainBarDef, kMainBar);
   MainBarDef.Last = 1;
   MainBarDef.Current = 0;
   MainBarDef.SelAttr = MakeAttr(0, 7);
@@ -54,27 +60,10 @@ void BuildMenus() {
   MainBarDef.BarRow = 1;
   MainBarDef.HotKeys = true;
 
-  SetItems(ViewsDef, {"View/Chg Users", "File Areas", "Conferences", "Node Data(BW 3.X)",
-                      "System Data(BW 3.X)", "Events ", "Tarvex Ratios", "Users Pointers",
-                      "Pack Users", "Message Info"});
-  SetPullDown(ViewsDef, "1111111111");
-
-  SetItems(BbsProgramsDef,
-           {"Brinwold BBS", "BWFiles", "Vandt 130", "MkBwMenu", "BwLog", "MkBwfbbs", "BwBwAdd",
-            "Quenmenu", "QuenCfg", "Drop To Dos", "Find A File", "Config Tarvex"});
-  SetPullDown(BbsProgramsDef, "111111111111");
-
-  SetItems(DosUtilitiesDef,
-           {"Ck Free Space On Drive", "Copy A File", "Not Used", "Make A Directory",
-            "Remove A Directory", "Delete A File", "Rename A File", "Set System Date",
-            "Set System Time", "Ck Environment Settings"});
-  SetPullDown(DosUtilitiesDef, "1101111111");
-
-  SetItems(LogsDef, {"Display Callers Log", "Display Hollasop Log", "Display BWMain Answers ",
-                     "Print Callers Log", "Print Hollasop Log", "Print Answers BwMain",
-                     "Print Questions BwMain", "Print Answers BwNewu", "Print Questions BWNewu",
-                     "Print Tarvex Log ", "Print BWNoup Data", "View BW Newsletter"});
-  SetPullDown(LogsDef, "111111111111");
+  SetPullDown(ViewsDef, ViewsEntries);
+  SetPullDown(BbsProgramsDef, kBbsPrograms);
+  SetPullDown(DosUtilitiesDef, kDosUtilities);
+  SetPullDown(LogsDef, LogsEntries);
 
   UserProgramsDef.Last = 0;
   UserProgramsDef.Flags = std::string(kUserPrograms, '1');

@@ -7,6 +7,13 @@
 
 namespace bwq::shell {
 
+// The clock's place on the main screen, in the "Menu Time:" line: every menu
+// that goes back to the main screen puts it on here again.
+struct ClockPlace {
+  int column = 0, row = 0;
+};
+inline constexpr ClockPlace kClockPlace = {.column = 42, .row = 16};
+
 // Puts the clock at (column, row) and starts it; refused with a message and
 // a beep when its ten cells would not fit on the screen (or the place lies
 // before its top left corner). Does nothing more while the clock is on.

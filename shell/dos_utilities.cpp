@@ -17,14 +17,13 @@
 #include "screen/kit.h"
 #include "shell/clock.h"
 #include "shell/copy_file.h"
+#include "shell/menu_tables.h"
+#include "shell/screen_shapes.h"
 #include "shell/shell_state.h"
 
 namespace bwq::shell {
 
 namespace {
-
-constexpr int kClockColumn = 42;
-constexpr int kClockRow = 16;
 
 char UpperChar(char c) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -83,37 +82,14 @@ void PressReturn(std::string_view text) {
   crt::ReadLn();
 }
 
-struct TwoWindowScreen {
-  uint8_t back_text, back_frame;
-  int back_style;
-  std::string_view back_title;
-  uint8_t back_title_attr;
-  uint8_t fill;
-  int row, col, height, width;
-  uint8_t text, frame;
-  int style;
-  std::string_view title;  // empty: none
-  uint8_t title_attr;
-};
-
-// The background window with its fill, then the framed inner window that
-// grows from the centre; then the directory, the clock off, the inside
-// cleared and, for dialogs that read names, the cursor on.
-void OpenTwoWindows(const TwoWindowScreen& s, const std::string& directory, bool cursor) {
-  OpenWindow(1, 1, 25, 80, s.back_text, s.back_frame, s.back_style, 0, 0, 0);
-  FrameTitle(2, s.back_title_attr, s.back_title);
-  FillBlock(2, 2, 23, 78, s.fill, 7);
-  crt::Delay(200);
-  OpenWindow(s.row, s.col, s.height, s.width, s.text, s.frame, s.style, 8, 2, 1);
-  if (!s.title.empty()) FrameTitle(2, s.title_attr, s.title);
-  if (!directory.empty()) ChangeDirOrDie(directory);
-  ClockOff();
-  crt::ClrScr();
+// The two windows of a utility; for dialogs that read names, the cursor on.
+void OpenTwoWindows(const TwoWindowScreen& s, std::string_view directory, bool cursor) {
+  OpenTwoWindows(s, directory);
   if (cursor) CursorOn();
 }
 
 void OpenOneWindow(std::string_view title, uint8_t title_attr, bool cursor) {
-  OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0);
+  OpenFullScreenWindow();
   if (!title.empty()) FrameTitle(2, title_attr, title);
   ClockOff();
   crt::ClrScr();
@@ -133,10 +109,7 @@ std::string ReadName() {
 }
 
 void FreeSpace() {
-  OpenTwoWindows(
-      {MakeAttr(14, 1), MakeAttr(14, 1), 1, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 21,
-       74, MakeAttr(11, 1), MakeAttr(10, 4), 5, "[ Free Space On Drive ]", MakeAttr(14, 1)},
-      {}, false);
+  OpenTwoWindows(Titled(screens::kUsers, "[ Free Space On Drive ]", MakeAttr(14, 1)), {}, false);
   bool done = false;
   do {
     crt::ClrScr();
@@ -175,22 +148,7 @@ void FreeSpace() {
 }
 
 void CopyAFile() {
-  OpenTwoWindows({MakeAttr(14, 1),
-                  MakeAttr(14, 1),
-                  3,
-                  "< MAROWIND SOFTWARE >",
-                  MakeAttr(14, 1),
-                  178,
-                  3,
-                  5,
-                  19,
-                  70,
-                  MakeAttr(14, 1),
-                  MakeAttr(14, 1),
-                  2,
-                  {},
-                  0},
-                 {}, true);
+  OpenTwoWindows(screens::kFileAreas, {}, true);
   crt::Write(" Keep File After Copy <Y/N>? ");
   bool move = UpperChar(crt::ReadChar()) != 'Y';
   crt::WriteLn("   ");
@@ -208,10 +166,8 @@ void CopyAFile() {
 }
 
 void MakeADirectory() {
-  OpenTwoWindows(
-      {MakeAttr(14, 0), MakeAttr(14, 1), 2, " < MAROWIND SOFTWARE >", MakeAttr(14, 0), 176, 3, 3,
-       21, 75, MakeAttr(11, 0), MakeAttr(11, 0), 7, "[ Make Directory ]", MakeAttr(11, 4)},
-      Config.BbsPath(), true);
+  OpenTwoWindows(Titled(screens::kNodeData, "[ Make Directory ]", MakeAttr(11, 4)),
+                 Config.BbsPath(), true);
   crt::WriteLn(" Enter Path and Name of Directory(IE: d:\\bw\\new)");
   std::string name = ReadName();
   if (dos::MakeDir(name) != 0) {
@@ -226,10 +182,8 @@ void MakeADirectory() {
 }
 
 void RemoveADirectory() {
-  OpenTwoWindows(
-      {MakeAttr(14, 0), MakeAttr(14, 1), 2, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 20,
-       74, MakeAttr(10, 0), MakeAttr(10, 0), 6, "[ Remove Directory ]", MakeAttr(14, 1)},
-      Config.WorkPath(), true);
+  OpenTwoWindows(Titled(screens::kSystemData, "[ Remove Directory ]", MakeAttr(14, 1)),
+                 Config.WorkPath(), true);
   crt::WriteLn(" Enter Path and Name of Directory To Delete ");
   std::string name = ReadName();
   if (dos::RemoveDir(name) == 0) {
@@ -244,21 +198,7 @@ void RemoveADirectory() {
 }
 
 constexpr TwoWindowScreen FileScreen(std::string_view title) {
-  return {MakeAttr(14, 0),
-          MakeAttr(14, 1),
-          2,
-          "< MAROWIND SOFTWARE >",
-          MakeAttr(14, 1),
-          'E',
-          5,
-          5,
-          15,
-          50,
-          MakeAttr(11, 4),
-          MakeAttr(11, 4),
-          5,
-          title,
-          MakeAttr(14, 4)};
+  return Titled(screens::kEvents, title, MakeAttr(14, 4));
 }
 
 // DOS's existence test: a file that cannot be opened for reading and
@@ -374,41 +314,20 @@ void EnvironmentSettings() {
   ChangeToMenuPath();
 }
 
-void RunUtility(int item) {
-  switch (item) {
-    case 1:
-      FreeSpace();
-      break;
-    case 2:
-      CopyAFile();
-      break;
-    case 4:
-      MakeADirectory();
-      break;
-    case 5:
-      RemoveADirectory();
-      break;
-    case 6:
-      DeleteAFile();
-      break;
-    case 7:
-      RenameAFile();
-      break;
-    case 8:
-      SetSystemDate();
-      break;
-    case 9:
-      SetSystemTime();
-      break;
-    case 10:
-      EnvironmentSettings();
-      break;
-    default:
-      break;  // 3 is "Not Used" and cannot be chosen
-  }
-}
-
 }  // namespace
+
+const std::array<Utility, 10> kDosUtilities = {{
+    {.label = "Ck Free Space On Drive", .run = FreeSpace},
+    {.label = "Copy A File", .run = CopyAFile},
+    {.label = "Not Used", .flag = kDisabled},
+    {.label = "Make A Directory", .run = MakeADirectory},
+    {.label = "Remove A Directory", .run = RemoveADirectory},
+    {.label = "Delete A File", .run = DeleteAFile},
+    {.label = "Rename A File", .run = RenameAFile},
+    {.label = "Set System Date", .run = SetSystemDate},
+    {.label = "Set System Time", .run = SetSystemTime},
+    {.label = "Ck Environment Settings", .run = EnvironmentSettings},
+}};
 
 void DosUtilitiesMenu() {
   WriteDirect(23, 10, "        Menu of Dos Utilities Built into BWQuen 3.50          ", 14);
@@ -421,12 +340,13 @@ void DosUtilitiesMenu() {
     if (DosUtilitiesDef.Current == 0) {
       CloseWindow();
       MainLoopDone = true;
-    } else {
-      RunUtility(DosUtilitiesDef.Current);
+    } else if (DosUtilitiesDef.Current <= static_cast<int>(kDosUtilities.size())) {
+      const Utility& u = kDosUtilities[static_cast<std::size_t>(DosUtilitiesDef.Current - 1)];
+      if (u.run) u.run();
     }
   }
   MainLoopDone = false;
-  ClockOn(kClockColumn, kClockRow);
+  ClockOn(kClockPlace.column, kClockPlace.row);
 }
 
 }  // namespace bwq::shell

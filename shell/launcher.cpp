@@ -4,47 +4,35 @@
 
 #include "platform/console.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/exec.h"
 #include "screen/kit.h"
 #include "shell/clock.h"
+#include "shell/menu_tables.h"
 #include "shell/shell_state.h"
 
 namespace bwq::shell {
+
+const std::array<BbsProgram, 12> kBbsPrograms = {{
+    {.label = "Brinwold BBS", .command_processor = true, .tail = "/C bw.bat"},
+    {.label = "BWFiles", .file = "bwfiles.exe"},
+    {.label = "Vandt 130", .file = "vandt.exe"},
+    {.label = "MkBwMenu", .file = "mkbwmenu.exe"},
+    {.label = "BwLog", .file = "bwlog.com"},
+    {.label = "MkBwfbbs", .file = "mkbwfbbs.exe"},
+    {.label = "BwBwAdd", .file = "bwbwadd.exe"},
+    {.label = "Quenmenu", .file = "Quenmenu.exe"},
+    {.label = "QuenCfg", .file = "Quencfg.exe"},
+    {.label = "Drop To Dos", .command_processor = true},
+    {.label = "Find A File", .file = "sorvit.exe"},
+    {.label = "Config Tarvex", .file = "tvset36.exe"},
+}};
 
 std::string ProgramToRun;
 std::string ProgramTail;
 
 const std::string_view kPressAnyKeyLine = " <<< Press Any key To Continue >>> ";
 
-std::function<int(std::string_view, std::string_view, const dos::ExecOptions&)> LauncherExec =
-    dos::ExecWith;
-
 namespace {
-
-constexpr int kClockColumn = 42;
-constexpr int kClockRow = 16;
-
-struct BbsProgram {
-  bool command_processor;  // the file is the command processor, searched for
-  std::string_view file;
-  std::string_view tail;
-};
-
-// Items 1 to 12 of BbsProgramsDef.
-constexpr BbsProgram kBbsPrograms[] = {
-    {true, "", "/C bw.bat"},      // Brinwold BBS
-    {false, "bwfiles.exe", ""},   // BWFiles
-    {false, "vandt.exe", ""},     // Vandt 130
-    {false, "mkbwmenu.exe", ""},  // MkBwMenu
-    {false, "bwlog.com", ""},     // BwLog
-    {false, "mkbwfbbs.exe", ""},  // MkBwfbbs
-    {false, "bwbwadd.exe", ""},   // BwBwAdd
-    {false, "Quenmenu.exe", ""},  // Quenmenu
-    {false, "Quencfg.exe", ""},   // QuenCfg
-    {true, "", ""},               // Drop To Dos
-    {false, "sorvit.exe", ""},    // Find A File
-    {false, "tvset36.exe", ""},   // Config Tarvex
-};
-constexpr int kBbsProgramCount = static_cast<int>(sizeof kBbsPrograms / sizeof kBbsPrograms[0]);
 
 bool EndsWithBat(std::string_view name) {
   if (name.size() < 4) return false;
@@ -66,10 +54,10 @@ void RunBbsProgram() {
   ChangeDirOrDie(Config.BbsPath());
   ClockOff();
   crt::ClrScr();
-  if (!ProgramToRun.empty()) LauncherExec(ProgramToRun, ProgramTail, {});
+  if (!ProgramToRun.empty()) dos::ExecWith(ProgramToRun, ProgramTail, {});
   ChangeToMenuPath();
   CloseWindow();
-  ClockOn(kClockColumn, kClockRow);
+  ClockOn(kClockPlace.column, kClockPlace.row);
 }
 
 void BbsProgramsMenu() {
@@ -83,10 +71,10 @@ void BbsProgramsMenu() {
     int current = BbsProgramsDef.Current;
     if (current == 0) {
       CloseWindow();
-      ClockOn(kClockColumn, kClockRow);
+      ClockOn(kClockPlace.column, kClockPlace.row);
       MainLoopDone = true;
-    } else if (current <= kBbsProgramCount) {
-      const BbsProgram& p = kBbsPrograms[current - 1];
+    } else if (current <= static_cast<int>(kBbsPrograms.size())) {
+      const BbsProgram& p = kBbsPrograms[static_cast<std::size_t>(current - 1)];
       // Searched for from Config.MenuPath, run from Config.BbsPath.
       ProgramToRun = p.command_processor ? FindCommandProcessor() : std::string(p.file);
       ProgramTail = p.tail;
@@ -114,7 +102,7 @@ void RunUserProgram() {
   options.pause_after = ItemBuffer.PauseAfter();
   options.pause_line = std::string(kPressAnyKeyLine);
   if (!file.empty()) {
-    LauncherExec(file, ItemBuffer.Parameters(), options);
+    dos::ExecWith(file, ItemBuffer.Parameters(), options);
   } else if (options.pause_after) {
     WaitForKey();
   }
@@ -135,7 +123,7 @@ void UserProgramsMenu() {
     int current = UserProgramsDef.Current;
     if (current == 0) {
       CloseWindow();
-      ClockOn(kClockColumn, kClockRow);
+      ClockOn(kClockPlace.column, kClockPlace.row);
       MainLoopDone = true;
     } else {
       SelectedItem = static_cast<int16_t>(current);

@@ -3,11 +3,8 @@
 // ("Run Your Prgs").
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
-
-#include "platform/dos/exec.h"
 
 namespace bwq::shell {
 
@@ -17,12 +14,6 @@ extern std::string ProgramTail;
 
 // " <<< Press Any key To Continue >>> ", the pause after a user program.
 extern const std::string_view kPressAnyKeyLine;
-
-// Starts every program of the two menus: dos::ExecWith unless a test has put
-// its own in.
-extern std::function<int(std::string_view program, std::string_view tail,
-                         const dos::ExecOptions& options)>
-    LauncherExec;
 
 // Runs ProgramToRun with ProgramTail in Config.BbsPath.
 void RunBbsProgram();

@@ -12,6 +12,7 @@
 #include "screen/kit.h"
 #include "shell/clock.h"
 #include "shell/framed_windows.h"
+#include "shell/menu_tables.h"
 #include "shell/shell_state.h"
 
 namespace bwq::shell {
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int kColourMode = 3;
 constexpr int kMonochromeMode = 7;
-constexpr int kClockColumn = 42;
-constexpr int kClockRow = 16;
 
 constexpr int kBlack = 0;
 constexpr int kYellow = 14;
@@ -99,7 +98,7 @@ void DrawMainScreen() {
   WriteCentred(13, " ********** From Marowind SoftWare **********");
   WriteCentred(14, DateText());
   WriteCentred(15, " Menu Time:              ");
-  ClockOn(kClockColumn, kClockRow);
+  ClockOn(kClockPlace.column, kClockPlace.row);
   WriteCentred(18, " This Version For: Brinwold 2.8..3.1 !! ");
   WriteDirect(25, 1,
               "  Use <Arrow> keys to change selection ** <Return> to Select ** <Esc> to Exit   ",
@@ -122,28 +121,12 @@ void MainLoop() {
   MainLoopDone = false;
   while (!MainLoopDone) {
     BarMenu(MainBarDef);
-    switch (MainBarDef.Current) {
-      case 1:
-        ViewsMenu();
-        break;
-      case 2:
-        BbsProgramsMenu();
-        break;
-      case 3:
-        UserProgramsMenu();
-        break;
-      case 4:
-        LogsMenu();
-        break;
-      case 5:
-        DosUtilitiesMenu();
-        break;
-      case 0:
-        Farewell();
-        MainLoopDone = true;
-        break;
-      default:
-        break;
+    int current = MainBarDef.Current;
+    if (current == 0) {
+      Farewell();
+      MainLoopDone = true;
+    } else if (current <= static_cast<int>(kMainBar.size())) {
+      kMainBar[static_cast<std::size_t>(current - 1)].run();
     }
   }
 }
@@ -172,6 +155,14 @@ void ShutDown() {
 }
 
 }  // namespace
+
+const std::array<BarItem, 5> kMainBar = {{
+    {.label = "BW Views", .run = ViewsMenu},
+    {.label = "Run BW Prgs", .run = BbsProgramsMenu},
+    {.label = "Run Your Prgs", .run = UserProgramsMenu},
+    {.label = "BW Logs", .run = LogsMenu},
+    {.label = "DOS Utils", .run = DosUtilitiesMenu},
+}};
 
 void RunShell(const std::vector<std::string>& args) {
   StartUnits();

@@ -5,49 +5,116 @@
 #include "platform/console.h"
 #include "screen/kit.h"
 #include "shell/clock.h"
+#include "shell/screen_shapes.h"
 #include "shell/shell_state.h"
 #include "shell/views/entries.h"
 
 namespace bwq::shell {
 
-namespace {
+std::array<ViewEntry, 10> ViewsEntries = {{
+    {.label = "View/Chg Users",
+     .run = views::ViewChgUsers,
+     .screen = Titled(screens::kUsers, " [ View / Change / Add Users ] ", MakeAttr(14, 1),
+                      " [ <F1> Help <F2> Add User <F5> Locate User <F7> Print Users ] "),
+     .dir = EntryDir::kWork},
+    {.label = "File Areas",
+     .run = views::FileAreas,
+     .screen = Titled(screens::kFileAreas, "[ View / Change / Add File Areas ]", MakeAttr(14, 4),
+                      "< F1 > Help   < F2 > Add Area   "),
+     .dir = EntryDir::kBbs},
+    {.label = "Conferences",
+     .run = views::Conferences,
+     .screen = Titled(screens::kConferences, "[ View / Change / Add Conferences ]", MakeAttr(11, 1),
+                      "< F1 > Help  < F2 > Add Conference "),
+     .dir = EntryDir::kBbs},
+    {.label = "Node Data(BW 3.X)",
+     .run = views::NodeData,
+     .screen = Titled(screens::kNodeData, "[ View / Change Node Data ]", MakeAttr(11, 4)),
+     .dir = EntryDir::kBbs},
+    {.label = "System Data(BW 3.X)",
+     .run = views::SystemData,
+     .screen =
+         Titled(screens::kSystemData, "[ View / Change System Data BW 3.X ]", MakeAttr(14, 1)),
+     .dir = EntryDir::kWork},
+    {.label = "Events ",
+     .run = views::Events,
+     .screen =
+         Titled(screens::kEvents, "[ View / Change Events Data ", MakeAttr(14, 4), "[ F1 Help ]"),
+     .dir = EntryDir::kBbs},
+    {.label = "Tarvex Ratios",
+     .run = views::TarvexRatios,
+     .screen = FullScreenView{},
+     .dir = EntryDir::kMenu},
+    {.label = "Users Pointers",
+     .run = views::UsersPointers,
+     .screen = FullScreenView{.title = "< BW Users Pointers >", .title_attr = MakeAttr(11, 0)},
+     .dir = EntryDir::kWork},
+    {.label = "Pack Users",
+     .run = views::PackUsers,
+     .screen = FullScreenView{.title = " Pack Brinwold Users File ",
+                              .title_attr = MakeAttr(14, 1),
+                              .clear_before_dir = true},
+     .dir = EntryDir::kWork},
+    {.label = "Message Info",
+     .run = views::MessageInfo,
+     .screen = FullScreenView{},
+     .dir = EntryDir::kMenu},
+}};
 
-std::array<EntryRoutine, 10> BuiltInViews() {
-  return {views::ViewChgUsers, views::FileAreas,  views::Conferences,  views::NodeData,
-          views::SystemData,   views::Events,     views::TarvexRatios, views::UsersPointers,
-          views::PackUsers,    views::MessageInfo};
-}
+std::array<LogEntry, 12> LogsEntries = {{
+    {.label = "Display Callers Log",
+     .run = views::DisplayCallersLog,
+     .title = " [ Hollasop Viewer ] ",
+     .hint = " [ Use Pause to View ] "},
+    {.label = "Display Hollasop Log",
+     .run = views::DisplayHollasopLog,
+     .title = " [ Hollasop Viewer ] ",
+     .hint = " [ Use Pause to View ] "},
+    {.label = "Display BWMain Answers ",
+     .run = views::DisplayBwMainAnswers,
+     .title = "[ Answers to Your Main Questionaire ]"},
+    {.label = "Print Callers Log",
+     .run = views::PrintCallersLog,
+     .title = " [ Printing of Callers Log ] "},
+    {.label = "Print Hollasop Log",
+     .run = views::PrintHollasopLog,
+     .title = " [ Printing of Hollasop Log ]"},
+    {.label = "Print Answers BwMain",
+     .run = views::PrintAnswersBwMain,
+     .title = "[ Printing of Main Questionaire Answers ]"},
+    {.label = "Print Questions BwMain",
+     .run = views::PrintQuestionsBwMain,
+     .title = "[ Printing of Main Questionaire Questions ]"},
+    {.label = "Print Answers BwNewu",
+     .run = views::PrintAnswersBwNewu,
+     .title = "[ Printing of New User Questionaire Answers ]"},
+    {.label = "Print Questions BWNewu",
+     .run = views::PrintQuestionsBwNewu,
+     .title = "[ Printing of New User Questionaire Questions ]"},
+    {.label = "Print Tarvex Log ",
+     .run = views::PrintTarvexLog,
+     .title = "[ Printing of TARVEX Log ]"},
+    {.label = "Print BWNoup Data",
+     .run = views::PrintBwNoupData,
+     .title = "[ Printing of BWNOUP Data ]"},
+    {.label = "View BW Newsletter",
+     .run = views::ViewBwNewsletter,
+     .title = "[ Viewing of BW Newsletter ]",
+     .dir = EntryDir::kMenu},
+}};
 
-std::array<EntryRoutine, 12> BuiltInLogs() {
-  return {views::DisplayCallersLog,    views::DisplayHollasopLog, views::DisplayBwMainAnswers,
-          views::PrintCallersLog,      views::PrintHollasopLog,   views::PrintAnswersBwMain,
-          views::PrintQuestionsBwMain, views::PrintAnswersBwNewu, views::PrintQuestionsBwNewu,
-          views::PrintTarvexLog,       views::PrintBwNoupData,    views::ViewBwNewsletter};
-}
-
-}  // namespace
-
-std::array<EntryRoutine, 10> ViewsEntries = BuiltInViews();
-std::array<EntryRoutine, 12> LogsEntries = BuiltInLogs();
 std::string LogTitle;
 std::string LogHint;
 
-void ResetEntryRoutines() {
-  ViewsEntries = BuiltInViews();
-  LogsEntries = BuiltInLogs();
-}
-
 namespace {
 
-enum class Dir { kWork, kBbs, kMenu };
-
-std::string PathOf(Dir dir) {
+std::string PathOf(EntryDir dir) {
   switch (dir) {
-    case Dir::kWork:
+    case EntryDir::kWork:
       return Config.WorkPath();
-    case Dir::kBbs:
+    case EntryDir::kBbs:
       return Config.BbsPath();
-    case Dir::kMenu:
+    case EntryDir::kMenu:
       break;
   }
   return Config.MenuPath();
@@ -57,139 +124,37 @@ void Call(const EntryRoutine& routine) {
   if (routine) routine();
 }
 
-// The screen of one of the first six views: a full-screen backdrop with a
-// banner and a fill, then an exploding editor window over it.
-struct EditorView {
-  uint8_t backdrop_text, backdrop_frame;
-  int backdrop_style;
-  std::string_view banner;
-  uint8_t banner_attr;
-  uint8_t fill;
-  int row, col, height, width;
-  uint8_t text, frame;
-  int style;
-  std::string_view title;
-  uint8_t title_attr;
-  std::string_view hint;  // empty: none
-  Dir dir;
-};
-
-const EditorView kEditorViews[6] = {
-    {MakeAttr(14, 1), MakeAttr(14, 1), 1, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 21,
-     74, MakeAttr(11, 1), MakeAttr(10, 4), 5, " [ View / Change / Add Users ] ", MakeAttr(14, 1),
-     " [ <F1> Help <F2> Add User <F5> Locate User <F7> Print Users ] ", Dir::kWork},
-    {MakeAttr(14, 1), MakeAttr(14, 1), 3, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 178, 3, 5, 19,
-     70, MakeAttr(14, 1), MakeAttr(14, 1), 2, "[ View / Change / Add File Areas ]", MakeAttr(14, 4),
-     "< F1 > Help   < F2 > Add Area   ", Dir::kBbs},
-    {MakeAttr(14, 1), MakeAttr(14, 1), 2, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 178, 4, 4, 18,
-     70, MakeAttr(14, 4), MakeAttr(14, 4), 3, "[ View / Change / Add Conferences ]",
-     MakeAttr(11, 1), "< F1 > Help  < F2 > Add Conference ", Dir::kBbs},
-    {MakeAttr(14, 0),
-     MakeAttr(14, 1),
-     2,
-     " < MAROWIND SOFTWARE >",
-     MakeAttr(14, 0),
-     176,
-     3,
-     3,
-     21,
-     75,
-     MakeAttr(11, 0),
-     MakeAttr(11, 0),
-     7,
-     "[ View / Change Node Data ]",
-     MakeAttr(11, 4),
-     {},
-     Dir::kBbs},
-    {MakeAttr(14, 0),
-     MakeAttr(14, 1),
-     2,
-     "< MAROWIND SOFTWARE >",
-     MakeAttr(14, 1),
-     177,
-     3,
-     4,
-     20,
-     74,
-     MakeAttr(10, 0),
-     MakeAttr(10, 0),
-     6,
-     "[ View / Change System Data BW 3.X ]",
-     MakeAttr(14, 1),
-     {},
-     Dir::kWork},
-    {MakeAttr(14, 0), MakeAttr(14, 1), 2, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 'E', 5, 5, 15,
-     50, MakeAttr(11, 4), MakeAttr(11, 4), 5, "[ View / Change Events Data ", MakeAttr(14, 4),
-     "[ F1 Help ]", Dir::kBbs},
-};
-
-void RunEditorView(int item) {
-  const EditorView& v = kEditorViews[item - 1];
-  OpenWindow(1, 1, 25, 80, v.backdrop_text, v.backdrop_frame, v.backdrop_style, 0, 0, 0);
-  FrameTitle(2, v.banner_attr, v.banner);
-  FillBlock(2, 2, 23, 78, v.fill, 7);
-  crt::Delay(200);
-  OpenWindow(v.row, v.col, v.height, v.width, v.text, v.frame, v.style, 8, 2, 1);
-  FrameTitle(2, v.title_attr, v.title);
-  if (!v.hint.empty()) FrameTitle(4, v.title_attr, v.hint);
-  ChangeDirOrDie(PathOf(v.dir));
-  ClockOff();
-  crt::ClrScr();
-  Call(ViewsEntries[static_cast<std::size_t>(item - 1)]);
+// Items 1 to 6: the backdrop, 200 ms later the exploding editor window.
+void RunEditorView(const ViewEntry& entry, const TwoWindowScreen& screen) {
+  OpenTwoWindows(screen, PathOf(entry.dir));
+  Call(entry.run);
   CloseWindow();
   CloseWindow();
-  ChangeToMenuPath();
-  ClockOn(42, 16);
 }
 
 // Items 7 to 10: one full-screen window; each item has its own order of
 // title, clock, directory and clearing.
-void RunFullScreenView(int item) {
-  OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0);
-  switch (item) {
-    case 8:
-      FrameTitle(2, MakeAttr(11, 0), "< BW Users Pointers >");
-      ClockOff();
-      ChangeDirOrDie(Config.WorkPath());
-      crt::ClrScr();
-      break;
-    case 9:
-      FrameTitle(2, MakeAttr(14, 1), " Pack Brinwold Users File ");
-      ClockOff();
-      crt::ClrScr();
-      ChangeDirOrDie(Config.WorkPath());
-      break;
-    default:  // 7 and 10 run in the shell's own directory
-      ClockOff();
-      crt::ClrScr();
-      break;
-  }
-  Call(ViewsEntries[static_cast<std::size_t>(item - 1)]);
+void RunFullScreenView(const ViewEntry& entry, const FullScreenView& view) {
+  OpenFullScreenWindow();
+  if (!view.title.empty()) FrameTitle(2, view.title_attr, view.title);
+  ClockOff();
+  bool change_dir = entry.dir != EntryDir::kMenu;  // the others run where the shell is
+  if (change_dir && !view.clear_before_dir) ChangeDirOrDie(PathOf(entry.dir));
+  crt::ClrScr();
+  if (change_dir && view.clear_before_dir) ChangeDirOrDie(PathOf(entry.dir));
+  Call(entry.run);
   CloseWindow();
-  ChangeToMenuPath();
-  ClockOn(42, 16);
 }
 
-struct LogEntry {
-  std::string_view title;
-  std::string_view hint;
-  Dir dir;
-};
-
-const LogEntry kLogEntries[12] = {
-    {" [ Hollasop Viewer ] ", " [ Use Pause to View ] ", Dir::kWork},
-    {" [ Hollasop Viewer ] ", " [ Use Pause to View ] ", Dir::kWork},
-    {"[ Answers to Your Main Questionaire ]", {}, Dir::kWork},
-    {" [ Printing of Callers Log ] ", {}, Dir::kWork},
-    {" [ Printing of Hollasop Log ]", {}, Dir::kWork},
-    {"[ Printing of Main Questionaire Answers ]", {}, Dir::kWork},
-    {"[ Printing of Main Questionaire Questions ]", {}, Dir::kWork},
-    {"[ Printing of New User Questionaire Answers ]", {}, Dir::kWork},
-    {"[ Printing of New User Questionaire Questions ]", {}, Dir::kWork},
-    {"[ Printing of TARVEX Log ]", {}, Dir::kWork},
-    {"[ Printing of BWNOUP Data ]", {}, Dir::kWork},
-    {"[ Viewing of BW Newsletter ]", {}, Dir::kMenu},
-};
+void RunViewEntry(const ViewEntry& entry) {
+  if (const auto* two = std::get_if<TwoWindowScreen>(&entry.screen)) {
+    RunEditorView(entry, *two);
+  } else {
+    RunFullScreenView(entry, std::get<FullScreenView>(entry.screen));
+  }
+  ChangeToMenuPath();
+  ClockOn(kClockPlace.column, kClockPlace.row);
+}
 
 }  // namespace
 
@@ -205,10 +170,8 @@ void ViewsMenu() {
     if (item == 0) {
       CloseWindow();
       MainLoopDone = true;
-    } else if (item <= 6) {
-      RunEditorView(item);
-    } else if (item <= 10) {
-      RunFullScreenView(item);
+    } else if (item <= static_cast<int>(ViewsEntries.size())) {
+      RunViewEntry(ViewsEntries[static_cast<std::size_t>(item - 1)]);
     }
   }
   MainLoopDone = false;
@@ -227,10 +190,10 @@ void LogsMenu() {
     int item = LogsDef.Current;
     if (item == 0) {
       CloseWindow();
-      ClockOn(42, 16);
+      ClockOn(kClockPlace.column, kClockPlace.row);
       MainLoopDone = true;
-    } else if (item <= 12) {
-      const LogEntry& e = kLogEntries[item - 1];
+    } else if (item <= static_cast<int>(LogsEntries.size())) {
+      const LogEntry& e = LogsEntries[static_cast<std::size_t>(item - 1)];
       LogTitle = std::string(e.title);
       LogHint = std::string(e.hint);
       SelectedItem = static_cast<int16_t>(item);
@@ -242,13 +205,13 @@ void LogsMenu() {
 }
 
 void RunLogEntry() {
-  OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0);
+  OpenFullScreenWindow();
   FrameTitle(2, MakeAttr(14, 1), LogTitle);
   if (!LogHint.empty()) FrameTitle(4, MakeAttr(14, 4), LogHint);
   ClockOff();
   crt::ClrScr();
-  if (SelectedItem >= 1 && SelectedItem <= 12) {
-    Call(LogsEntries[static_cast<std::size_t>(SelectedItem - 1)]);
+  if (SelectedItem >= 1 && SelectedItem <= static_cast<int>(LogsEntries.size())) {
+    Call(LogsEntries[static_cast<std::size_t>(SelectedItem - 1)].run);
   }
   CloseWindow();
   ChangeToMenuPath();

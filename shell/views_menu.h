@@ -1,23 +1,13 @@
 // "BW Views" and "BW Logs": the two menus that lead to the bulletin board's
-// own data files and logs, and the table of entry routines behind them.
+// own data files and logs. Their tables (ViewsEntries, LogsEntries) are in
+// shell/menu_tables.h.
 #pragma once
 
-#include <array>
-#include <functional>
 #include <string>
 
+#include "shell/menu_tables.h"
+
 namespace bwq::shell {
-
-using EntryRoutine = std::function<void()>;
-
-// The routines the two menus call, item 1 first. Each is called with the
-// window that the menu prepared on top of the kit's stack (its inside just
-// cleared), the clock off and the current directory set for it, and must
-// leave the window stack as it found it. Tests may put their own in.
-extern std::array<EntryRoutine, 10> ViewsEntries;
-extern std::array<EntryRoutine, 12> LogsEntries;
-// Puts the built-in routines back into both tables.
-void ResetEntryRoutines();
 
 // The top and bottom frame texts of the log window; an empty hint writes
 // nothing on the bottom frame line.

@@ -22,7 +22,6 @@ class ViewsEntriesTest : public ::testing::Test {
   void SetUp() override {
     crt::Reset();
     InitWindows();
-    ResetEntryRoutines();
   }
   HeadlessHost host;
 };
@@ -36,18 +35,14 @@ TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
     std::string name;
     std::string missing;
   };
+  // Named by their menu texts (a text's trailing blank stands in the
+  // notice's padding).
   std::vector<Case> cases;
-  const char* views[] = {"View/Chg Users",      "File Areas",  "Conferences",   "Node Data(BW 3.X)",
-                         "System Data(BW 3.X)", "Events",      "Tarvex Ratios", "Users Pointers",
-                         "Pack Users",          "Message Info"};
-  for (int i = 0; i < 10; ++i) cases.push_back({&ViewsEntries[i], views[i], "no editor"});
-  const char* logs[] = {"Display Callers Log",    "Display Hollasop Log", "Display BWMain Answers",
-                        "Print Callers Log",      "Print Hollasop Log",   "Print Answers BwMain",
-                        "Print Questions BwMain", "Print Answers BwNewu", "Print Questions BWNewu",
-                        "Print Tarvex Log",       "Print BWNoup Data",    "View BW Newsletter"};
-  for (int i = 0; i < 12; ++i) {
-    bool prints = std::string(logs[i]).rfind("Print", 0) == 0;
-    cases.push_back({&LogsEntries[i], logs[i], prints ? "prints nothing" : "no viewer"});
+  for (const ViewEntry& e : ViewsEntries)
+    cases.push_back({&e.run, std::string(e.label), "no editor"});
+  for (const LogEntry& e : LogsEntries) {
+    bool prints = e.label.starts_with("Print");
+    cases.push_back({&e.run, std::string(e.label), prints ? "prints nothing" : "no viewer"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,7 +89,7 @@ TEST_F(ViewsEntriesTest, NoticeStaysInsideATinyWindow) {
   Screen().Clear('.', 7);
   ASSERT_TRUE(OpenWindow(10, 10, 4, 12, 0x1E, 0x1F, 1, 0, 0, 0));
   host.device.Type("x");
-  ViewsEntries[0]();
+  ViewsEntries[0].run();
   EXPECT_EQ(host.device.Pending(), 0u);
   EXPECT_EQ(RowText(10, 10, 21), "┌──────────┐");
   EXPECT_EQ(RowText(13, 10, 21), "└──────────┘");

@@ -55,17 +55,25 @@ class ViewsMenuTest : public ShellTest {
     shell::BuildMenus();
     DrawMainScreen();
     for (int i = 0; i < 10; ++i) {
-      shell::ViewsEntries[static_cast<std::size_t>(i)] = [this, i] { Record(Menu::kViews, i + 1); };
+      shell::ViewsEntries[static_cast<std::size_t>(i)].run = [this, i] {
+        Record(Menu::kViews, i + 1);
+      };
     }
     for (int i = 0; i < 12; ++i) {
-      shell::LogsEntries[static_cast<std::size_t>(i)] = [this, i] { Record(Menu::kLogs, i + 1); };
+      shell::LogsEntries[static_cast<std::size_t>(i)].run = [this, i] {
+        Record(Menu::kLogs, i + 1);
+      };
     }
   }
 
   void TearDown() override {
-    shell::ResetEntryRoutines();
+    shell::ViewsEntries = saved_views;
+    shell::LogsEntries = saved_logs;
     ShellTest::TearDown();
   }
+
+  const std::array<shell::ViewEntry, 10> saved_views = shell::ViewsEntries;
+  const std::array<shell::LogEntry, 12> saved_logs = shell::LogsEntries;
 
   // The part of the main screen that the menus work over, with the clock
   // running in its place.

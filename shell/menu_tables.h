@@ -1,0 +1,90 @@
+// The tables of the shell's menus: one row for each item, in item order,
+// with the item's text, its flag character and what choosing it carries
+// out. BuildMenus fills the menus' items and flags from these rows, and each
+// menu routine carries out the chosen item through the same row, so a menu
+// text and what it runs stand on one line.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string_view>
+#include <variant>
+
+#include "shell/screen_shapes.h"
+
+namespace bwq::shell {
+
+// Flag characters: a pull-down skips a disabled item; on the bar every item
+// opens a pull-down.
+inline constexpr char kEnabled = '1';
+inline constexpr char kDisabled = '0';
+inline constexpr char kOpensPullDown = '1';
+
+// The main bar: the sub-menu routine behind each item.
+struct BarItem {
+  std::string_view label = {};
+  char flag = kOpensPullDown;
+  void (*run)() = nullptr;
+};
+extern const std::array<BarItem, 5> kMainBar;
+
+// "Run BW Prgs": the program that each item starts in Config.BbsPath.
+struct BbsProgram {
+  std::string_view label = {};
+  char flag = kEnabled;
+  bool command_processor = false;  // the file is the command processor, searched for
+  std::string_view file = {};
+  std::string_view tail = {};
+};
+extern const std::array<BbsProgram, 12> kBbsPrograms;
+
+// "DOS Utils": the utility behind each item; none behind a disabled one.
+struct Utility {
+  std::string_view label = {};
+  char flag = kEnabled;
+  void (*run)() = nullptr;
+};
+extern const std::array<Utility, 10> kDosUtilities;
+
+// The routine behind an entry of "BW Views" or "BW Logs". It is called with
+// the window that the menu prepared on top of the kit's stack (its inside
+// just cleared), the clock off and the current directory set for it, and
+// must leave the window stack as it found it. An empty one: nothing is
+// behind the entry, and the shell around it behaves the same.
+using EntryRoutine = std::function<void()>;
+
+// The directory an entry runs in.
+enum class EntryDir { kWork, kBbs, kMenu };
+
+// Views 7 to 10: one full-screen window with a title of its own.
+struct FullScreenView {
+  std::string_view title = {};  // empty: none
+  uint8_t title_attr = 0;
+  bool clear_before_dir = false;  // clear the inside, then change directory
+};
+
+// "BW Views": items 1 to 6 open a backdrop and an editor window over it;
+// 7 to 10 one full-screen window.
+struct ViewEntry {
+  std::string_view label = {};
+  char flag = kEnabled;
+  EntryRoutine run = {};
+  std::variant<TwoWindowScreen, FullScreenView> screen = {};
+  EntryDir dir = EntryDir::kMenu;
+};
+// Tests may put routines of their own in.
+extern std::array<ViewEntry, 10> ViewsEntries;
+
+// "BW Logs": every entry runs in the full-screen log window with LogTitle
+// and LogHint on its frame.
+struct LogEntry {
+  std::string_view label = {};
+  char flag = kEnabled;
+  EntryRoutine run = {};
+  std::string_view title = {};
+  std::string_view hint = {};  // empty: none
+  EntryDir dir = EntryDir::kWork;
+};
+extern std::array<LogEntry, 12> LogsEntries;
+
+}  // namespace bwq::shell
