@@ -1,0 +1,111 @@
+// Data files shared between nodes: byte-offset reads and writes, and record
+// locks against another process.
+#include "platform/dos/shared_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dos/dos_error.h"
+#include "platform/host.h"
+#include "tests/platform/dos_test_dir.h"
+#include "tests/platform/other_node_lock.h"
+
+namespace bwq::dos {
+namespace {
+
+using bwq::testing::OtherNodeLock;
+
+class SharedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.WriteFile("USERS.BBS", std::string(100, 'u'));
+    dir.Cd("");
+  }
+  bwq::testing::DosTestDir dir;
+  HeadlessHost host;
+};
+
+TEST_F(SharedFileTest, ReadsAndWritesAtOffsetsByDosName) {
+  SharedFile file;
+  ASSERT_EQ(file.Open("users.bbs", true), 0);
+  const uint8_t bytes[] = {'A', 'B'};
+  ASSERT_EQ(file.WriteAt(10, bytes, 2), 0);
+  uint8_t back[4];
+  std::size_t done = 0;
+  ASSERT_EQ(file.ReadAt(9, back, 4, done), 0);
+  EXPECT_EQ(done, 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 4), "uABu");
+  ASSERT_EQ(file.ReadAt(98, back, 4, done), 0);
+  EXPECT_EQ(done, 2u);
+  int64_t size = 0;
+  ASSERT_EQ(file.Size(size), 0);
+  EXPECT_EQ(size, 100);
+  EXPECT_EQ(file.Sync(), 0);
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(dir.ReadFile("USERS.BBS").substr(8, 4), "uuAB");
+}
+
+TEST_F(SharedFileTest, AReadOnlyOpenWritesNothing) {
+  SharedFile file;
+  EXPECT_EQ(file.Open("nothere.bbs", false), kFileNotFound);
+  ASSERT_EQ(file.Open("USERS.BBS", false), 0);
+  const uint8_t b = 'x';
+  EXPECT_EQ(file.WriteAt(0, &b, 1), kAccessDenied);
+  EXPECT_EQ(dir.ReadFile("USERS.BBS"), std::string(100, 'u'));
+}
+
+TEST_F(SharedFileTest, ALockOfAnotherNodeIsWaitedForThenRefused) {
+  SharedFile file;
+  ASSERT_EQ(file.Open("USERS.BBS", true), 0);
+  OtherNodeLock other(dir.Path("USERS.BBS"), 20, 10);
+  ASSERT_TRUE(other.Held());
+
+  RangeLock lock;
+  const int64_t before = host.time.now_ms;
+  EXPECT_EQ(lock.Acquire(file, 25, 10, LockKind::kExclusive, kRecordLockWaitMs), kLockViolation);
+  EXPECT_FALSE(lock.Held());
+  // The whole wait, and no more than one retry step past it.
+  EXPECT_GE(host.time.now_ms - before, kRecordLockWaitMs);
+  EXPECT_LE(host.time.now_ms - before, kRecordLockWaitMs + 50);
+  // Reading under a shared lock is refused too: the other node writes there.
+  EXPECT_EQ(lock.Acquire(file, 20, 1, LockKind::kShared, 0), kLockViolation);
+  EXPECT_TRUE(RangeLocked(file, 0, 0, LockKind::kShared));
+
+  // The bytes next to it are free.
+  EXPECT_EQ(lock.Acquire(file, 30, 10, LockKind::kExclusive, 0), 0);
+  EXPECT_TRUE(lock.Held());
+  lock.Release();
+  EXPECT_FALSE(RangeLocked(file, 30, 70, LockKind::kExclusive));
+
+  other.Release();
+  EXPECT_FALSE(RangeLocked(file, 0, 0, LockKind::kExclusive));
+  EXPECT_EQ(lock.Acquire(file, 25, 10, LockKind::kExclusive, 0), 0);
+}
+
+TEST_F(SharedFileTest, ALockIsSeenByAnotherNodeAndEndsWithItsHolder) {
+  SharedFile file;
+  ASSERT_EQ(file.Open("USERS.BBS", true), 0);
+  {
+    RangeLock lock;
+    ASSERT_EQ(lock.Acquire(file, 0, 10, LockKind::kExclusive, 0), 0);
+    OtherNodeLock other(dir.Path("USERS.BBS"), 5, 1);
+    EXPECT_FALSE(other.Held());
+  }
+  OtherNodeLock other(dir.Path("USERS.BBS"), 5, 1);
+  EXPECT_TRUE(other.Held());
+}
+
+TEST_F(SharedFileTest, TwoOpeningsInOneProgramLockEachOtherOut) {
+  SharedFile first, second;
+  ASSERT_EQ(first.Open("USERS.BBS", true), 0);
+  ASSERT_EQ(second.Open("USERS.BBS", true), 0);
+  RangeLock a, b;
+  ASSERT_EQ(a.Acquire(first, 0, 10, LockKind::kExclusive, 0), 0);
+  EXPECT_EQ(b.Acquire(second, 5, 10, LockKind::kExclusive, 0), kLockViolation);
+  // Shared locks share.
+  a.Release();
+  ASSERT_EQ(a.Acquire(first, 0, 10, LockKind::kShared, 0), 0);
+  EXPECT_EQ(b.Acquire(second, 0, 10, LockKind::kShared, 0), 0);
+}
+
+}  // namespace
+}  // namespace bwq::dos
