@@ -1,0 +1,70 @@
+#include "shell/views/record_store.h"
+
+#include "platform/dos/dos_error.h"
+
+namespace bwq::shell::views {
+
+int RecordStore::Open(bool writable) {
+  return file_.Open(layout_.file, writable);
+}
+
+long RecordStore::Count() const {
+  int64_t size = 0;
+  if (file_.Size(size) != 0 || size < static_cast<int64_t>(layout_.header)) return 0;
+  return static_cast<long>((size - static_cast<int64_t>(layout_.header)) /
+                           static_cast<int64_t>(layout_.record_size));
+}
+
+int RecordStore::Read(long index, Record& record) const {
+  if (index < 0) return dos::kReadPastEnd;
+  Record fresh(layout_.record_size);
+  std::size_t done = 0;
+  int err = file_.ReadAt(OffsetOf(index), fresh.data(), fresh.size(), done);
+  if (err != 0) return err;
+  if (done < fresh.size()) return dos::kReadPastEnd;
+  record.swap(fresh);
+  return dos::kOk;
+}
+
+int RecordStore::ReadRun(long first, long count, std::vector<uint8_t>& buffer, long& done) const {
+  done = 0;
+  if (first < 0 || count <= 0) return dos::kOk;
+  buffer.resize(static_cast<std::size_t>(count) * layout_.record_size);
+  std::size_t bytes = 0;
+  int err = file_.ReadAt(OffsetOf(first), buffer.data(), buffer.size(), bytes);
+  done = static_cast<long>(bytes / layout_.record_size);
+  return err;
+}
+
+int RecordStore::Lock(long index, dos::LockKind kind, int wait_ms, dos::RangeLock& lock) const {
+  return lock.Acquire(file_, OffsetOf(index), static_cast<int64_t>(layout_.record_size), kind,
+                      wait_ms);
+}
+
+int RecordStore::ChangeField(long index, const fields::Field& field,
+                             const std::function<bool(std::span<uint8_t>)>& edit, int wait_ms) {
+  if (!file_.Writable()) return dos::kAccessDenied;
+  dos::RangeLock lock;
+  int err = Lock(index, dos::LockKind::kExclusive, wait_ms, lock);
+  if (err != 0) return err;
+  Record record;
+  err = Read(index, record);
+  if (err != 0) return err;
+  if (!edit(record)) return dos::kOk;
+  return file_.WriteAt(OffsetOf(index) + static_cast<int64_t>(field.offset),
+                       record.data() + field.offset, field.size);
+}
+
+int RecordStore::Append(std::span<const uint8_t> record, long& index, int wait_ms) {
+  if (!file_.Writable()) return dos::kAccessDenied;
+  if (record.size() != layout_.record_size) return dos::kAccessDenied;
+  // The end of the file, however far another node's append takes it.
+  dos::RangeLock lock;
+  int err = lock.Acquire(file_, OffsetOf(Count()), 0, dos::LockKind::kExclusive, wait_ms);
+  if (err != 0) return err;
+  index = Count();
+  err = file_.WriteAt(OffsetOf(index), record.data(), record.size());
+  return err;
+}
+
+}  // namespace bwq::shell::views

@@ -1,0 +1,63 @@
+// The records of a board data file, as its layout describes them: counted,
+// read one at a time or in runs, changed one field at a time under the
+// record's lock, and added at the end.
+//
+// Every change locks the record's bytes, reads the record again and writes
+// back the changed field's bytes only, so two nodes that change different
+// records, or different fields of one record, never undo each other.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "common/layout.h"
+#include "platform/dos/shared_file.h"
+
+namespace bwq::shell::views {
+
+using Record = std::vector<uint8_t>;
+
+class RecordStore {
+ public:
+  explicit RecordStore(const layout::Layout& layout) : layout_(layout) {}
+
+  // Opens the layout's file in the current directory, for reading only
+  // unless writable.
+  int Open(bool writable);
+  bool Writable() const { return file_.Writable(); }
+  const layout::Layout& Layout() const { return layout_; }
+  dos::SharedFile& File() { return file_; }
+
+  // Whole records after the header, as the file holds them now.
+  long Count() const;
+  int64_t OffsetOf(long index) const {
+    return static_cast<int64_t>(layout_.header) +
+           static_cast<int64_t>(index) * static_cast<int64_t>(layout_.record_size);
+  }
+
+  // Reads record index for showing it (no lock); 100 past the end.
+  int Read(long index, Record& record) const;
+  // Reads up to count records from first into buffer (count * record size
+  // bytes); done = whole records read.
+  int ReadRun(long first, long count, std::vector<uint8_t>& buffer, long& done) const;
+  // Takes the lock of record index with the bounded wait.
+  int Lock(long index, dos::LockKind kind, int wait_ms, dos::RangeLock& lock) const;
+
+  // Changes one field of record index: locks the record, reads it again,
+  // lets edit change the fresh bytes (false: leave it), and writes the
+  // field's bytes back. kLockViolation when another node holds the record;
+  // nothing is written then.
+  int ChangeField(long index, const fields::Field& field,
+                  const std::function<bool(std::span<uint8_t>)>& edit,
+                  int wait_ms = dos::kRecordLockWaitMs);
+  // Adds record at the end; index = its number.
+  int Append(std::span<const uint8_t> record, long& index, int wait_ms = dos::kRecordLockWaitMs);
+
+ private:
+  const layout::Layout& layout_;
+  dos::SharedFile file_;
+};
+
+}  // namespace bwq::shell::views
