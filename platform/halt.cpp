@@ -35,6 +35,12 @@ void RunError(int code, const std::string& place) {
   throw ProgramEnd{code, RunErrorReport(code, place)};
 }
 
+void RunError(int code, const std::string& place, const std::string& hint) {
+  std::string report = RunErrorReport(code, place);
+  if (!hint.empty()) report += "\n" + hint;
+  throw ProgramEnd{code, report};
+}
+
 void AddExitProc(const void* owner, std::function<void()> proc) {
   for (auto& entry : ExitProcs()) {
     if (entry.first == owner) {

@@ -22,6 +22,9 @@ struct ProgramEnd {
 // "Runtime error <code> at <place>." and exit code <code>. The place names
 // the operation and its file or directory, e.g. "ChDir c:\bw\work".
 [[noreturn]] void RunError(int code, const std::string& place);
+// The same, with one more line after the report when hint is not empty:
+// what the user can do about the cause.
+[[noreturn]] void RunError(int code, const std::string& place, const std::string& hint);
 std::string RunErrorReport(int code, const std::string& place);
 
 // Exit procedures, run once at any end of the program, newest first.

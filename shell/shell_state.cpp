@@ -1,5 +1,6 @@
 #include "shell/shell_state.h"
 
+#include "platform/dos/paths.h"
 #include "platform/halt.h"
 
 namespace bwq::shell {
@@ -23,7 +24,8 @@ bool MainLoopDone = false;
 void ChangeDirOrDie(std::string_view dos_path) {
   if (dos_path.empty()) return;
   int err = dos::ChangeDir(dos_path);
-  if (err != 0) RunError(err, "ChDir " + std::string(dos_path));
+  if (err != 0)
+    RunError(err, "ChDir " + std::string(dos_path), dos::PathFailureHint(err, dos_path));
 }
 
 void ChangeToMenuPath() {

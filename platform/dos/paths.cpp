@@ -222,8 +222,8 @@ Match FindEntry(const std::string& dir, std::string_view name) {
 
 Resolved Resolve(std::string_view dos_path, bool for_create) {
   DriveState& s = Table();
-  if (dos_path.empty()) return {kPathNotFound, {}, 0};
-  if (dos_path.find('\0') != std::string_view::npos) return {kPathNotFound, {}, 0};
+  if (dos_path.empty()) return {kPathNotFound, {}, 0, {}};
+  if (dos_path.find('\0') != std::string_view::npos) return {kPathNotFound, {}, 0, {}};
 
   std::string path;       // the host path so far, absolute
   int drive = -1;         // the drive it lies on
@@ -242,7 +242,7 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
 
   if (HasDriveLetter(rest)) {
     int index = Index(rest[0]);
-    if (s.root[index].empty()) return {kInvalidDrive, {}, 0};
+    if (s.root[index].empty()) return {kInvalidDrive, {}, 0, {}};
     rest.remove_prefix(2);
     start_in_drive(index, !rest.empty() && IsSeparator(rest[0]));
   } else if (rest[0] == '/') {
@@ -258,7 +258,7 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
     }
   } else {
     path = HostCwd();
-    if (path.empty()) return {kPathNotFound, {}, 0};
+    if (path.empty()) return {kPathNotFound, {}, 0, {}};
     int holding = DriveHolding(path);
     if (holding >= 0) start_in_drive(holding, false);
   }
@@ -273,12 +273,20 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
     if (i > begin) names.push_back(rest.substr(begin, i - begin));
   }
 
+  // The host path looked for when the name at n is missing: what was found
+  // so far, then the names from n on as typed.
+  auto looked_for = [&](std::size_t n) {
+    std::string tried = path;
+    for (; n < names.size(); ++n) tried = Join(tried, NameToHost(names[n]));
+    return tried;
+  };
+
   for (std::size_t n = 0; n < names.size(); ++n) {
     std::string_view name = names[n];
     bool last = n + 1 == names.size();
     if (name == ".") continue;
     if (name == "..") {
-      if (drive >= 0 && depth == 0) return {kPathNotFound, {}, 0};
+      if (drive >= 0 && depth == 0) return {kPathNotFound, {}, 0, {}};
       std::size_t slash = path.rfind('/');
       path.erase(slash == 0 ? 1 : slash);
       if (depth > 0) --depth;
@@ -291,26 +299,26 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
     std::string_view bare = name;
     while (!bare.empty() && bare.back() == ' ') bare.remove_suffix(1);
     if (match.error == kFileNotFound && bare.size() != name.size()) {
-      if (bare.empty()) return {kPathNotFound, {}, 0};
+      if (bare.empty()) return {kPathNotFound, {}, 0, {}};
       match = FindEntry(path, bare);
     }
     if (match.error == kFileNotFound) {
-      if (!last) return {kPathNotFound, {}, 0};
-      if (!for_create) return {kFileNotFound, {}, 0};
+      if (!last) return {kPathNotFound, {}, 0, looked_for(n)};
+      if (!for_create) return {kFileNotFound, {}, 0, looked_for(n)};
       match.name = NameToHost(bare);
     } else if (match.error != 0) {
-      return {match.error, {}, 0};
+      return {match.error, {}, 0, {}};
     }
     path = Join(path, match.name);
     ++depth;
-    if (!last && !IsDirectory(path)) return {kPathNotFound, {}, 0};
+    if (!last && !IsDirectory(path)) return {kPathNotFound, {}, 0, looked_for(n + 1)};
   }
   // Only "." and ".." (or nothing) after the start: the start itself must be there.
   if ((names.empty() || names.back() == "." || names.back() == "..") && !IsDirectory(path)) {
-    return {kPathNotFound, {}, 0};
+    return {kPathNotFound, {}, 0, path};
   }
   if (drive < 0) drive = DriveHolding(path);
-  return {0, path, drive >= 0 ? Letter(drive) : '\0'};
+  return {0, path, drive >= 0 ? Letter(drive) : '\0', {}};
 }
 
 }  // namespace
@@ -374,6 +382,23 @@ std::string NameFromHost(std::string_view utf8) {
     pos += *length;
   }
   return out;
+}
+
+std::string PathFailureHint(int error, std::string_view dos_path) {
+  if (error == kInvalidDrive) {
+    char letter = HasDriveLetter(dos_path) ? Letter(Index(dos_path[0])) : CurrentDrive();
+    const std::string d(1, letter);
+    return "Drive " + d + ": is not mapped to a host directory: set BWQ_DRIVES='" + d +
+           "=/host/dir' or add " + d + "=/host/dir to the [drives] section of BWQuen.ini.";
+  }
+  if (error == kPathNotFound || error == kFileNotFound) {
+    Resolved r = ResolveExisting(dos_path);
+    if (!r.looked_for.empty()) return "Host path tried: " + r.looked_for + " (not found).";
+    if (r.error == 0 && error == kPathNotFound && !IsDirectory(r.host_path)) {
+      return "Host path tried: " + r.host_path + " (not a directory).";
+    }
+  }
+  return {};
 }
 
 int ChangeDir(std::string_view dos_path) {

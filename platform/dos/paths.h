@@ -23,6 +23,9 @@ struct Resolved {
   int error = 0;          // 0, or the DOS error number (2, 3, 5, 15)
   std::string host_path;  // UTF-8 host path when error is 0
   char drive = 0;         // the drive the path lies on ('A'..'Z'), 0 for none
+  // For a missing file or directory (2, 3): the host path looked for, its
+  // names matched as far as they were found and the rest as typed.
+  std::string looked_for;
 };
 
 // Drive table. Reads BWQ_DRIVES on first use; tests may set it directly.
@@ -41,6 +44,12 @@ Resolved ResolveExisting(std::string_view dos_path);
 // existing last component is matched by case as above, a new one is
 // translated to UTF-8 as typed.
 Resolved ResolveForCreate(std::string_view dos_path);
+
+// One line that tells the user what to do about a path that failed with
+// error: for an unmapped drive (15), its letter and how to map it; for a
+// missing file or directory (2, 3), the host path that was tried.
+// Empty when there is nothing to add.
+std::string PathFailureHint(int error, std::string_view dos_path);
 
 // Host (UTF-8) name for a code page 437 name, and back. Names that are not
 // valid UTF-8 or hold no code page 437 character are kept byte for byte.

@@ -197,27 +197,44 @@ TEST_F(ShellMainTest, BarHotKeysOpenTheirPullDowns) {
   EXPECT_EQ(term.TerminalProblems(), "");
 }
 
+// A fatal start-up ends with its error number, and where the sysop can mend
+// the cause, with one more line that says how.
 TEST_F(ShellMainTest, FatalStartUpsEndWithTheirErrorNumbers) {
+  const std::string board = fs::canonical(dir_).string();
   struct Case {
     const char* what;
     int records;  // of BWQuen.Mnu
     const char* menu_path;
     int code;
+    std::string hint;  // the line after the report; empty for none
   };
   const Case cases[] = {
-      {"MenuPath missing", 15, "c:\\bw\\gone", 3},
-      {"fourteen menu records", 14, "c:\\bw", 100},
+      {"MenuPath missing", 15, "c:\\bw\\gone", 3,
+       "Host path tried: " + board + "/bw/gone (not found)."},
+      {"drive not mapped", 15, "d:\\bw", 15,
+       "Drive D: is not mapped to a host directory: set BWQ_DRIVES='D=/host/dir' or add "
+       "D=/host/dir to the [drives] section of BWQuen.ini."},
+      {"fourteen menu records", 14, "c:\\bw", 100, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteMenu(c.records);
     WriteConfig(c.menu_path);
-    rig::PtyTerminal term(Program());
+    rig::ProgramOptions options = Program();
+    options.cols = 250;  // the hint on one row, however long the board's path
+    rig::PtyTerminal term(options);
     ASSERT_TRUE(term.Started()) << term.Error();
     rig::ExitStatus status = term.WaitExit();
     ASSERT_TRUE(status.exited) << status.Describe() << "\n" << term.Dump();
     EXPECT_EQ(status.code, c.code);
-    EXPECT_TRUE(term.HasText("Runtime error " + std::to_string(c.code) + " at ")) << term.Dump();
+    const std::string report = "Runtime error " + std::to_string(c.code) + " at ";
+    int row = 1;
+    while (row <= term.Rows() && term.Row(row).find(report) == std::string::npos) ++row;
+    ASSERT_LE(row, term.Rows()) << term.Dump();
+    EXPECT_EQ(term.Row(row).find(report), 0u) << term.Dump();  // the report is unchanged
+    std::string next = row < term.Rows() ? term.Row(row + 1) : "";
+    next.erase(next.find_last_not_of(' ') + 1);
+    EXPECT_EQ(next, c.hint) << term.Dump();
     EXPECT_EQ(term.TerminalProblems(), "");
   }
 }

@@ -152,6 +152,37 @@ TEST_F(DosPathsTest, TheCurrentDriveHoldsTheHostDirectory) {
   EXPECT_EQ(CurrentDrive(), 'E');
 }
 
+// The line that follows a run-time error about a path: how to map a drive,
+// or the host path that was tried (the names found keep their host case).
+TEST_F(DosPathsTest, FailureHintsSayWhatToDo) {
+  struct Case {
+    int error;
+    std::string dos;
+    std::string hint;  // "@" stands for the test directory
+  };
+  const Case cases[] = {
+      {kInvalidDrive, "d:\\bw",
+       "Drive D: is not mapped to a host directory: set BWQ_DRIVES='D=/host/dir' or add "
+       "D=/host/dir to the [drives] section of BWQuen.ini."},
+      {kInvalidDrive, "q:",
+       "Drive Q: is not mapped to a host directory: set BWQ_DRIVES='Q=/host/dir' "
+       "or add Q=/host/dir to the [drives] section of BWQuen.ini."},
+      {kPathNotFound, "c:\\bw\\work\\gone\\deeper",
+       "Host path tried: @/c/BW/Work/gone/deeper (not found)."},
+      {kPathNotFound, "c:\\BW\\work\\notes.txt\\x",
+       "Host path tried: @/c/BW/Work/Notes.TXT/x (not found)."},
+      {kPathNotFound, "c:\\bw\\Data", "Host path tried: @/c/BW/Data (not a directory)."},
+      {kFileNotFound, "work\\gone.txt", "Host path tried: @/c/BW/Work/gone.txt (not found)."},
+      {kAccessDenied, "c:\\bw\\work", ""},
+      {kPathNotFound, "c:\\bw\\work", ""},  // there after all: nothing to tell
+  };
+  for (const Case& c : cases) {
+    std::string hint = c.hint;
+    if (std::size_t at = hint.find('@'); at != std::string::npos) hint.replace(at, 1, dir_.Path());
+    EXPECT_EQ(PathFailureHint(c.error, c.dos), hint) << c.dos;
+  }
+}
+
 TEST(DosDriveTableTest, ComesFromTheEnvironmentOnFirstUse) {
   // A fresh process, so that nothing has read the table yet.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
