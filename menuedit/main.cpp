@@ -1,6 +1,31 @@
 #include "menuedit/menu_editor.h"
 #include "platform/terminal/terminal.h"
+#include "platform/usage.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quenmenu\n"
+    "       quenmenu --help | --version\n"
+    "\n"
+    "Edits BWQuen.Mnu in the current directory: the fifteen programs that the\n"
+    "bwquen35 shell offers under \"Run Your Prgs\" (display name, path, file name,\n"
+    "parameters and two flags each). Makes the file with its default entries when\n"
+    "there is none; every change is written at once. Other arguments are ignored.\n"
+    "\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n"
+    "\n"
+    "Environment:\n"
+    "  BWQ_DRIVES  DOS drive letters on host directories, e.g. 'C=/srv/bbs'\n"
+    "  NO_COLOR    when set, the monochrome screen\n"
+    "  TERM        the terminal type (at least 80 columns and 25 lines)\n"
+    "\n"
+    "The manual: man quenmenu\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "quenmenu", kUsage)) return *code;
   return bwq::RunOnTerminal(argc, argv, bwq::menuedit::RunMenuEditor);
 }

@@ -2,9 +2,45 @@
 #include <vector>
 
 #include "platform/terminal/terminal.h"
+#include "platform/usage.h"
 #include "shell/shell_state.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: bwquen35 [/e]\n"
+    "       bwquen35 --help | --version\n"
+    "\n"
+    "The Brinwold Assistant Sysop's shell: menus that start the board and its\n"
+    "companion programs and the sysop's own, views of the board's data files and\n"
+    "logs, and DOS-style utilities. Start it in the board's directory.\n"
+    "\n"
+    "  /e         a 43- or 50-line screen when the terminal has the lines (the\n"
+    "             layout stays in the top 25 rows); any other argument leaves the\n"
+    "             screen as found\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n"
+    "\n"
+    "Files, in the current directory: BWQuen.Mnu (the sysop's programs) and\n"
+    "BWQuen.CFG (the board's directories); when one is missing, quenmenu or\n"
+    "quencfg is run to make it.\n"
+    "\n"
+    "Environment:\n"
+    "  BWQ_DRIVES      DOS drive letters on host directories, e.g. 'C=/srv/bbs'\n"
+    "  BWQ_DOS_RUNNER  a program that starts DOS executables (a DOS emulator)\n"
+    "  SHELL           the command interpreter when there is no Command.Com\n"
+    "  NO_COLOR        when set, the monochrome screen\n"
+    "  TERM            the terminal type (at least 80 columns and 25 lines)\n"
+    "\n"
+    "Run as root (or with CAP_SYS_TIME), \"Set System Date\" and \"Set System Time\"\n"
+    "set the host's clock.\n"
+    "\n"
+    "The manual: man bwquen35\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "bwquen35", kUsage)) return *code;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return bwq::RunOnTerminal(argc, argv, [&] { bwq::shell::RunShell(args); });
 }

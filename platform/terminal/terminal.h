@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -67,10 +68,16 @@ class TerminalDevice : public Device {
 // SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT.
 void InstallTerminalSignalHandlers();
 
+// Why no full screen can run, in words for the user: no terminal at all, TERM
+// unset, a type terminfo does not know, a printing terminal, or one without
+// cursor addressing. term is the TERM value (nullptr when unset); on_terminal
+// tells whether the program has a terminal to run on.
+std::string UnusableTerminalReason(const char* term, bool on_terminal);
+
 // The whole life of a program on the terminal: opens it, installs it with a
 // monotonic clock, sets the video-mode byte (7 on a terminal without
 // colours), runs body through RunProgram and gives its exit code. Without a
-// usable terminal it reports so on standard error and gives 1.
+// usable terminal it says why on standard error and gives 1.
 int RunOnTerminal(int argc, char** argv, const std::function<void()>& body);
 
 }  // namespace bwq

@@ -626,12 +626,43 @@ void InstallTerminalSignalHandlers() {
   }
 }
 
+std::string UnusableTerminalReason(const char* term, bool on_terminal) {
+  if (!on_terminal) return "standard input and output are not a terminal";
+  if (!term || !*term) {
+    return "TERM is not set (set it to the terminal's type, for example TERM=xterm-256color)";
+  }
+  const std::string named = std::string("TERM=") + term;
+  // A terminal description of our own, apart from any screen in use; the
+  // descriptor only serves to ask the size, which is not needed here.
+  TERMINAL* saved = cur_term;
+  int status = 0;
+  int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  bool loaded = setupterm(term, null_fd, &status) == OK;
+  std::string reason;
+  if (!loaded) {
+    reason = status == 1 ? named + " is a printing terminal" : named + " is unknown to terminfo";
+  } else {
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    reason = !cup || cup == reinterpret_cast<const char*>(-1) ? named + " has no cursor addressing"
+                                                              : named + " could not be opened";
+    del_curterm(cur_term);
+  }
+  set_curterm(saved);
+  if (null_fd >= 0) close(null_fd);
+  return reason;
+}
+
 int RunOnTerminal(int argc, char** argv, const std::function<void()>& body) {
   static TerminalDevice device;
   static MonotonicTime time;
   const char* name = argc > 0 && argv && argv[0] ? argv[0] : "program";
+  if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
   if (!device.Open()) {
-    std::fprintf(stderr, "%s: needs a terminal (is TERM set?)\n", name);
+    int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    bool on_terminal = tty >= 0 || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
+    if (tty >= 0) close(tty);
+    std::fprintf(stderr, "%s: needs a terminal that can show a full screen: %s\n", name,
+                 UnusableTerminalReason(std::getenv("TERM"), on_terminal).c_str());
     return 1;
   }
   host::Install(&device, &time);

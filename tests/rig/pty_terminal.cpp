@@ -151,6 +151,7 @@ struct PtyTerminal::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   bool alt_screen = false;
+  bool alt_screen_seen = false;  // on at any time so far
   bool cursor_visible = true;
   VTermPos cursor{0, 0};
   int rows = 25;
@@ -169,7 +170,10 @@ struct PtyTerminal::Impl {
 
   static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* self = static_cast<Impl*>(user);
-    if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen = val->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) {
+      self->alt_screen = val->boolean;
+      if (val->boolean) self->alt_screen_seen = true;
+    }
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = val->boolean;
     return 1;
   }
@@ -254,7 +258,7 @@ PtyTerminal::PtyTerminal(const ProgramOptions& o) : impl_(std::make_unique<Impl>
     for (const auto& [k, val] : o.env) replaced = replaced || k == name;
     if (!replaced) env_strings.emplace_back(v);
   }
-  env_strings.push_back("TERM=" + o.term);
+  if (!o.term.empty()) env_strings.push_back("TERM=" + o.term);
   if (o.no_color) env_strings.push_back("NO_COLOR=1");
   for (const auto& [k, val] : o.env) env_strings.push_back(k + "=" + val);
   std::vector<char*> envp;
@@ -484,6 +488,9 @@ bool PtyTerminal::CursorVisible() const {
 }
 bool PtyTerminal::AltScreen() const {
   return impl_->alt_screen;
+}
+bool PtyTerminal::AltScreenSeen() const {
+  return impl_->alt_screen_seen;
 }
 
 bool PtyTerminal::EchoAndCanonical() const {

@@ -54,8 +54,9 @@ struct ProgramOptions {
   std::string cwd;  // empty: this process's
   int rows = 25;
   int cols = 80;
-  std::string term = "xterm-256color";  // also "xterm" (8 colours), "xterm-16color", ...
-  bool no_color = false;                // sets NO_COLOR=1
+  // also "xterm" (8 colours), "xterm-16color", ...; empty: TERM is not set
+  std::string term = "xterm-256color";
+  bool no_color = false;  // sets NO_COLOR=1
   // Takes CAP_SYS_TIME away from the child, so that it can never set the
   // host's clock.
   bool drop_sys_time = true;
@@ -130,6 +131,8 @@ class PtyTerminal {
   int CursorCol() const;
   bool CursorVisible() const;
   bool AltScreen() const;
+  // Whether the program has switched to the alternate screen at any time.
+  bool AltScreenSeen() const;
   // ECHO and ICANON of the pseudo-terminal's modes.
   bool EchoAndCanonical() const;
   // What is wrong with the terminal once the program has ended: the
