@@ -17,7 +17,7 @@ struct FailureCase {
   std::string program;  // below the build directory
   std::string file;     // as found in the directory
   std::size_t size;
-  bool locked;  // readable and writable by nobody but its owner, root
+  bool locked;  // writable but not readable, for its owner too
   int code;
   std::string shown;
   friend void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -35,19 +35,15 @@ TEST_P(EditorFailureTest, EndsWithTheReportAndExitCode) {
   options.argv = {std::string(BWQ_PROGRAM_DIR) + "/" + c.program};
   options.cwd = dir_.string();
   if (c.locked) {
-    if (geteuid() == 0) {
-      // Root may open anything: the program runs as nobody, who may look
-      // into the directory but not open the file.
-      options.unprivileged = true;
-      chmod(dir_.c_str(), 0755);
-      chmod(c.file.c_str(), 0600);
-    } else {
-      chmod(c.file.c_str(), 0444);
-    }
+    // Without the capabilities that let root open anything, the program is
+    // held to the mode bits as any user is.
+    options.drop_file_rights = true;
+    chmod(c.file.c_str(), 0200);
   }
   rig::PtyTerminal term(options);
   ASSERT_TRUE(term.Started()) << term.Error();
   rig::ExitStatus status = term.WaitExit();
+  chmod(c.file.c_str(), 0644);
   ASSERT_TRUE(status.exited) << status.Describe() << "\n" << term.Dump();
   EXPECT_EQ(status.code, c.code) << term.Dump();
   EXPECT_TRUE(term.HasText(c.shown)) << term.Dump();

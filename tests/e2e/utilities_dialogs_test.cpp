@@ -2,8 +2,6 @@
 // current drive, a copy, and a date the host does not let the shell set,
 // with the clock back on the main screen after.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -117,16 +115,11 @@ std::string DialogDate(std::time_t when) {
 }
 
 // Without the right to set the clock (the child runs without CAP_SYS_TIME,
-// and as nobody when the tests run as root) a real date is refused, and the
-// dialog shows the date that the host kept.
+// as root too) a real date is refused, and the dialog shows the date that the
+// host kept.
 TEST_F(UtilitiesDialogsTest, ARefusedDateShowsTheDateTheHostKept) {
-  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-    ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
-  }
-  ::chmod(dir_.c_str(), 0777);
   rig::ProgramOptions options = Program();
   options.drop_sys_time = true;
-  options.unprivileged = true;
   PtyTerminal term(options);
   ASSERT_TRUE(term.Started()) << term.Error();
   OpenUtilities(term);

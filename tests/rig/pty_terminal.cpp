@@ -1,7 +1,6 @@
 #include "tests/rig/pty_terminal.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
@@ -42,19 +41,24 @@ int DosColour(int index) {
   return -1;
 }
 
-void DropSysTime() {
-  prctl(PR_CAPBSET_DROP, CAP_SYS_TIME, 0, 0, 0);
-  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_LOWER, CAP_SYS_TIME, 0, 0);
+// Takes capability cap away from this process for good: from the bounding
+// set (so that an exec as root cannot give it back), the ambient set, and the
+// effective, permitted and inheritable sets. False when the program it execs
+// could still have it.
+bool DropCapability(unsigned cap) {
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_LOWER, cap, 0, 0);
+  prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
   __user_cap_header_struct header{};
   header.version = _LINUX_CAPABILITY_VERSION_3;
   __user_cap_data_struct data[2] = {};
-  if (syscall(SYS_capget, &header, data) != 0) return;
-  const unsigned word = CAP_SYS_TIME / 32;
-  const uint32_t bit = 1u << (CAP_SYS_TIME % 32);
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned word = cap / 32;
+  const uint32_t bit = 1u << (cap % 32);
   data[word].effective &= ~bit;
   data[word].permitted &= ~bit;
   data[word].inheritable &= ~bit;
-  syscall(SYS_capset, &header, data);
+  if (syscall(SYS_capset, &header, data) != 0) return false;
+  return prctl(PR_CAPBSET_READ, cap, 0, 0, 0) != 1 || geteuid() != 0;
 }
 
 // Bytes at the end of text that begin a UTF-8 sequence without its end.
@@ -268,7 +272,6 @@ PtyTerminal::PtyTerminal(const ProgramOptions& o) : impl_(std::make_unique<Impl>
   std::vector<char*> argv;
   for (auto& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
-  const bool as_nobody = o.unprivileged && geteuid() == 0;
 
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(o.rows);
@@ -285,7 +288,13 @@ PtyTerminal::PtyTerminal(const ProgramOptions& o) : impl_(std::make_unique<Impl>
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) ChildFail("chdir");
-    if (o.drop_sys_time) DropSysTime();
+    // A child that could keep the right to set the clock is not started.
+    if (o.drop_sys_time && !DropCapability(CAP_SYS_TIME)) ChildFail("dropping CAP_SYS_TIME");
+    if (o.drop_file_rights &&
+        (!DropCapability(CAP_DAC_OVERRIDE) || !DropCapability(CAP_DAC_READ_SEARCH) ||
+         !DropCapability(CAP_FOWNER))) {
+      ChildFail("dropping the file capabilities");
+    }
     if (o.file_size_limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{};
@@ -295,11 +304,6 @@ PtyTerminal::PtyTerminal(const ProgramOptions& o) : impl_(std::make_unique<Impl>
         limit.rlim_cur = limit.rlim_max;
       }
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFail("setrlimit");
-    }
-    if (as_nobody) {
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
-        ChildFail("setuid");
-      }
     }
     execve(argv[0], argv.data(), envp.data());
     ChildFail(argv[0]);

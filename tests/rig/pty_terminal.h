@@ -58,10 +58,11 @@ struct ProgramOptions {
   std::string term = "xterm-256color";
   bool no_color = false;  // sets NO_COLOR=1
   // Takes CAP_SYS_TIME away from the child, so that it can never set the
-  // host's clock.
+  // host's clock; a child that could keep it is not started.
   bool drop_sys_time = true;
-  // When running as root, runs the child as nobody (uid and gid 65534).
-  bool unprivileged = false;
+  // Takes CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and CAP_FOWNER away from the
+  // child, so that even as root it is held to the files' permission bits.
+  bool drop_file_rights = false;
   // When not negative, the largest file (in bytes) the child may write, as a
   // full disk would stop it: writes beyond it fail with EFBIG (SIGXFSZ is
   // ignored in the child).
