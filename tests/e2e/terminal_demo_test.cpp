@@ -230,10 +230,15 @@ TEST(TerminalDemo, SmallTerminalAsksToBeEnlargedAndRepaintsWhenItIs) {
   EXPECT_FALSE(t.HasText("Lima"));
   t.SendKey(Key::kDown);  // the program goes on meanwhile
   t.Resize(25, 80);
-  ASSERT_READY(t);
-  EXPECT_FALSE(t.HasText("Please enlarge"));
+  // The key may be handled before or after the repaint at the new size; the
+  // state under test is the whole screen with the highlight one row down.
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return !t.HasText("Please enlarge") && t.At(8, 39).bg == 4 && t.At(7, 38).bg == 7 &&
+           t.At(25, 43).utf8 == "U";
+  })) << t.Dump();
   ExpectCell(t, 1, 1, 0xC9, 15, 1);
   ExpectCell(t, 8, 39, 'r', 15, 4);
+  ExpectCell(t, 7, 38, 'A', 14, 7);
   t.SendKey(Key::kEsc);
   EXPECT_TRUE(t.WaitExit().exited);
   ExpectIntact(t);
