@@ -7,8 +7,11 @@
 // the neighbouring pull-down. Esc in a pull-down breaks that link, and the
 // bar then waits for keys again.
 //
-// Esc leaves the highlighted item in Last (and 0 in Current), so the next run
-// of the same menu starts where the user left it.
+// Where the next run of a menu starts: Enter keeps the chosen item in
+// Current, so the menu reopens on it. Esc leaves 0 in Current and Last as it
+// was, so the next run starts on Last (item 1 when Last is 0), not on the
+// item that was highlighted. Only a first letter in a pull-down, or Left or
+// Right there, puts an item into Last.
 
 #include <string>
 
@@ -218,7 +221,6 @@ void BarMenu(MenuDef& m) {
     }
     if (k == key::kEsc) {
       m.Current = 0;
-      m.Last = static_cast<int16_t>(sel);
       st.bar_active = false;
       return;
     }
@@ -265,11 +267,6 @@ void PullDownMenu(MenuDef& m) {
   if (!menu.Enabled(sel)) sel = menu.Step(sel, +1);  // 0 when nothing can be chosen
   for (int i = 1; i <= count; ++i) menu.Draw(i, i == sel);
 
-  auto leave = [&]() {
-    m.Current = 0;
-    if (sel != 0) m.Last = static_cast<int16_t>(sel);
-  };
-
   for (;;) {
     int k = ReadMenuKey();
     int next = sel;
@@ -279,13 +276,14 @@ void PullDownMenu(MenuDef& m) {
       return;
     }
     if (k == key::kEsc) {
-      leave();
+      m.Current = 0;
       st.bar_active = false;
       st.pending_step = 0;
       return;
     }
     if ((k == Ext(key::kLeft) || k == Ext(key::kRight)) && st.bar_active) {
-      leave();
+      m.Current = 0;
+      if (sel != 0) m.Last = static_cast<int16_t>(sel);
       st.pending_step = k == Ext(key::kLeft) ? -1 : +1;
       return;
     }

@@ -1,6 +1,6 @@
-// The six menus of the shell, filled once at start-up. After this only the
-// window kit writes their Current and Last, so each menu reopens where the
-// sysop left it.
+// The six menus of the shell, filled once at start-up from the menu tables
+// (and the sysop's program names). After this only the window kit writes
+// their Current and Last, which say where each menu opens next.
 #include <array>
 
 #include "platform/screen_memory.h"

@@ -45,6 +45,18 @@ class ViewsE2eTest : public ShellBoardTest {
     return out;
   }
 
+  // The item of the open "BW Views" menu shown highlighted (black on light
+  // grey across the inside), once the whole menu is drawn; 0 for none.
+  static int HighlightedView(const rig::PtyTerminal& term) {
+    if (!term.HasText("Menu of the Brinwold Data Files You can View/Change")) return 0;
+    int found = 0;
+    for (int item = 1; item <= 10; ++item) {
+      const rig::Cell& cell = term.At(4 + item, 4);
+      if (cell.bg == 7 && cell.fg == 0) found = found == 0 ? item : -1;
+    }
+    return found;
+  }
+
   // Every row but the prompt row and the clock's.
   static std::vector<std::string> Rows(const rig::PtyTerminal& term) {
     std::vector<std::string> rows;
@@ -98,6 +110,40 @@ TEST_F(ViewsE2eTest, EditorViewsShowTheirScreensAndGiveTheMenuBack) {
     std::string ampm = Cells(term, 16, 50, 2);
     return ampm == "AM" || ampm == "PM";
   })) << term.Dump();
+
+  term.Signal(SIGTERM);
+  EXPECT_TRUE(term.WaitExit().ended);
+}
+
+// Esc leaves the menu's Last as it was: the menu reopens on item 1 after
+// Esc on item 4, and on item 3 after a first letter chose item 3 and Esc
+// left it on item 5.
+TEST_F(ViewsE2eTest, AfterEscTheMenuReopensOnItsLastChoiceByLetter) {
+  WriteFiles("c:\\work");
+  rig::PtyTerminal term(Program());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(term));
+  auto reopen_on = [&](int item) {
+    term.SendKey(rig::Key::kEsc);
+    ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("< Brinwold Views >"); })) << term.Dump();
+    term.SendKey(rig::Key::kEnter);  // the bar stays on "BW Views"
+    ASSERT_TRUE(term.WaitUntil([&] { return HighlightedView(term) == item; })) << term.Dump();
+  };
+
+  term.SendKey(rig::Key::kEnter);
+  ASSERT_TRUE(term.WaitUntil([&] { return HighlightedView(term) == 1; })) << term.Dump();
+  for (int i = 0; i < 3; ++i) term.SendKey(rig::Key::kDown);
+  ASSERT_TRUE(term.WaitUntil([&] { return HighlightedView(term) == 4; })) << term.Dump();
+  ASSERT_NO_FATAL_FAILURE(reopen_on(1));
+
+  term.Send("c");
+  ASSERT_TRUE(term.WaitForText("[ View / Change / Add Conferences ]")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  term.Send(" ");
+  ASSERT_TRUE(term.WaitUntil([&] { return HighlightedView(term) == 3; })) << term.Dump();
+  term.SendKey(rig::Key::kDown);
+  term.SendKey(rig::Key::kDown);
+  ASSERT_TRUE(term.WaitUntil([&] { return HighlightedView(term) == 5; })) << term.Dump();
+  ASSERT_NO_FATAL_FAILURE(reopen_on(3));
 
   term.Signal(SIGTERM);
   EXPECT_TRUE(term.WaitExit().ended);

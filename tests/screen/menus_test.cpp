@@ -128,7 +128,7 @@ TEST_F(MenuTest, BarItemsStandGapApartWithHotLettersAndHighlight) {
   EXPECT_EQ(RowAttrs(2, 70, 79), Attrs(kHot, 1) + Attrs(kBarText, 9));
   EXPECT_FALSE(Screen().CursorVisible());
   EXPECT_EQ(bar.Current, 0);
-  EXPECT_EQ(bar.Last, 2);
+  EXPECT_EQ(bar.Last, 1);  // Esc leaves Last as it was
 }
 
 TEST_F(MenuTest, BarKeys) {
@@ -175,10 +175,10 @@ TEST_F(MenuTest, PullDownKeysSkipDisabledItems) {
   };
   const Case cases[] = {
       {"c", 10, 10, 0, 0},    {"C", 10, 10, 0, 0},        {"r", 7, 7, 0, 0},
-      {"s", 9, 9, 0, 0},      {"n\x1b", 0, 1, 0, 0},      {"{D}{D}\r", 4, 0, 0, 0},
+      {"s", 9, 9, 0, 0},      {"n\x1b", 0, 0, 0, 0},      {"{D}{D}\r", 4, 0, 0, 0},
       {"{U}\r", 2, 0, 4, 0},  {"{U}\r", 10, 0, 0, 0},     {"{D}\r", 1, 0, 10, 0},
       {"{E}\r", 10, 0, 0, 0}, {"{H}\r", 1, 0, 9, 0},      {"{D}\r", 4, 2, 0, 2},
-      {"\r", 6, 2, 6, 2},     {"{D}{D}\x1b", 0, 4, 0, 0}, {"{L}{R}\r", 1, 0, 0, 0},
+      {"\r", 6, 2, 6, 2},     {"{D}{D}\x1b", 0, 0, 0, 0}, {"{L}{R}\r", 1, 0, 0, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys + " from " + std::to_string(k.start_current) + "/" +
@@ -193,6 +193,35 @@ TEST_F(MenuTest, PullDownKeysSkipDisabledItems) {
     EXPECT_EQ(m.Last, k.last);
     EXPECT_EQ(host_.device.Pending(), 0u);
     CloseWindow();
+  }
+}
+
+// Esc puts no item into Last: the next run starts on Last (item 1 while it
+// is 0), not on the item left highlighted; a first letter sets Last.
+TEST_F(MenuTest, AfterEscAPullDownReopensOnLastNotOnTheHighlightedItem) {
+  MenuDef m = PullDownDef(
+      {"View/Chg Users", "File Areas", "Conferences", "Node Data(BW 3.X)", "System Data(BW 3.X)",
+       "Events ", "Tarvex Ratios", "Users Pointers", "Pack Users", "Message Info"},
+      "1111111111");
+  struct Step {
+    std::string keys;
+    int current, last;
+  };
+  const Step steps[] = {
+      {"{D}{D}{D}\x1b", 0, 0},  // down to item 4, Esc
+      {"\r", 1, 0},             // opens on item 1
+      {"c", 3, 3},              // "Conferences"
+      {"{D}{D}\x1b", 0, 3},     // down to item 5, Esc
+      {"\r", 3, 3},             // opens on item 3
+  };
+  ASSERT_TRUE(OpenWindow(4, 3, 12, 21, MakeAttr(14, 1), MakeAttr(14, 4), 3, 8, 2, 0));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    Type(step.keys);
+    PullDownMenu(m);
+    EXPECT_EQ(m.Current, step.current);
+    EXPECT_EQ(m.Last, step.last);
+    EXPECT_EQ(host_.device.Pending(), 0u);
   }
 }
 
@@ -300,15 +329,17 @@ class BarAndPullDowns : public MenuTest {
 TEST_F(BarAndPullDowns, LeftAndRightOpenTheNeighbour) {
   // Enter opens item 1; Down Left leaves its pull-down on item 2 and the bar
   // opens item 5 at once (wrapping); Right there goes back to item 1, which
-  // starts on item 2. Down Esc there, and the bar waits on item 1 again: Right
-  // Enter opens item 2, whose Esc returns to the bar, and Esc ends it.
+  // starts on item 2. Down Esc there (Last stays 2), and the bar waits on
+  // item 1 again: Right Enter opens item 2, whose Esc returns to the bar, and
+  // Esc ends it. Neither Esc puts an item into Last.
   Type("\r{D}{L}{R}{D}\x1b{R}\r\x1b\x1b");
   EXPECT_EQ(Run(), (std::vector<int>{1, 5, 1, 2}));
-  EXPECT_EQ(subs_[0].Last, 3);
+  EXPECT_EQ(subs_[0].Last, 2);
+  EXPECT_EQ(subs_[1].Last, 0);
   EXPECT_EQ(subs_[4].Last, 1);
   EXPECT_EQ(subs_[4].Current, 0);
   EXPECT_EQ(bar_.Current, 0);
-  EXPECT_EQ(bar_.Last, 2);
+  EXPECT_EQ(bar_.Last, 1);
   // The bar shows item 2 highlighted, item 1 plain.
   EXPECT_EQ(RowAttrs(2, 7, 8), Attrs(kHot, 1) + Attrs(kBarText, 1));
   EXPECT_EQ(host_.device.Pending(), 0u);
@@ -319,7 +350,7 @@ TEST_F(BarAndPullDowns, EscInAPullDownStopsTheBarFromOpeningAtOnce) {
   // opening, Esc ends.
   Type("\r\x1b{L}\x1b");
   EXPECT_EQ(Run(), (std::vector<int>{1}));
-  EXPECT_EQ(bar_.Last, 5);
+  EXPECT_EQ(RowAttrs(2, 70, 78), Attrs(kSel, 9));  // the bar stands on item 5
   EXPECT_EQ(host_.device.Pending(), 0u);
 }
 

@@ -233,7 +233,7 @@ TEST_F(LauncherTest, InactiveEntryRunsNothingAndTheMenuComesBackOnIt) {
   EXPECT_FALSE(RunMenu(UserProgramsMenu, kDown + kDown + "\r\r" + kEsc));
   EXPECT_TRUE(runs.empty());
   EXPECT_EQ(pause_device.suspends, 0);
-  EXPECT_EQ(UserProgramsDef.Last, 3);
+  EXPECT_EQ(UserProgramsDef.Last, 0);  // Esc puts no item into Last
   EXPECT_EQ(dos::CurrentHostDir(), home.string());
   EXPECT_EQ(OpenWindowCount(), windows_before);
 }
