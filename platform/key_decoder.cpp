@@ -151,8 +151,10 @@ void KeyDecoder::Add(uint8_t byte) {
       auto len = DecodeUtf8(utf8_, 0, cp);
       Reset();
       if (!len) return;
+      // The glyphs code page 437 shows at its control positions (a pasted
+      // ♪ would be Enter, ← Esc) are characters, not keys: dropped.
       auto ch = UnicodeToCp437(cp);
-      if (ch && *ch != 0) keys_.push_back(*ch);
+      if (ch && *ch >= 0x20 && *ch != 0x7F) keys_.push_back(*ch);
       return;
     }
   }
@@ -165,6 +167,8 @@ void KeyDecoder::Ground(uint8_t byte) {
     keys_.push_back(key::kEnter);
   } else if (byte == 0x7F || byte == 0x08) {
     keys_.push_back(key::kBackspace);
+  } else if (byte == kCtrlL) {
+    repaint_ = true;
   } else if (byte == 0) {
     Extended(3);
   } else if (byte < 0x80) {
@@ -238,6 +242,12 @@ int KeyDecoder::MsUntilTimeout() const {
   }
 }
 
+bool KeyDecoder::TakeRepaint() {
+  const bool asked = repaint_;
+  repaint_ = false;
+  return asked;
+}
+
 int KeyDecoder::TakeKey() {
   if (keys_.empty()) return -1;
   int k = keys_.front();
@@ -247,6 +257,7 @@ int KeyDecoder::TakeKey() {
 
 void KeyDecoder::Clear() {
   Reset();
+  repaint_ = false;
   waited_ms_ = 0;
   keys_.clear();
 }

@@ -7,10 +7,12 @@
 // included, is a plain function of its input.
 //
 // - Characters arrive as UTF-8 and are given as their code page 437 byte;
-//   a character that code page 437 cannot show, and malformed UTF-8, are
-//   dropped.
+//   a character that code page 437 cannot show, one it shows at a control
+//   position (♪, ◘, ←, ⌂, ...: only real keys are Enter, Backspace
+//   or Esc), and malformed UTF-8 are dropped.
 // - CR and LF are Enter (13), DEL and BS are Backspace (8), Tab is 9; other
-//   control characters pass as they are; NUL (Ctrl-@) is 0 then 3, as the
+//   control characters pass as they are, but Ctrl-L is no key: it asks for
+//   the screen to be drawn again (TakeRepaint); NUL (Ctrl-@) is 0 then 3, as the
 //   PC keyboard gives it.
 // - The cursor, editing and function keys are understood in the xterm,
 //   VT220, Linux-console and application-mode forms; modifiers are ignored.
@@ -41,7 +43,11 @@ class KeyDecoder {
   // waits for time.
   int MsUntilTimeout() const;
 
+  static constexpr uint8_t kCtrlL = 0x0C;
+
   bool HasKey() const { return !keys_.empty(); }
+  // True once after Ctrl-L came in.
+  bool TakeRepaint();
   // The next key byte; only when HasKey.
   int TakeKey();
   std::size_t KeyCount() const { return keys_.size(); }
@@ -62,6 +68,7 @@ class KeyDecoder {
   std::string utf8_;    // bytes of a partial UTF-8 character
   std::size_t utf8_len_ = 0;
   int waited_ms_ = 0;
+  bool repaint_ = false;
   std::deque<int> keys_;
 };
 

@@ -1,6 +1,10 @@
 // Arbitrary terminal bytes and pauses: the decoder gives only whole DOS keys
 // (a 0 is always followed by a known scan code), never stalls once the
-// input goes quiet, and keeps its buffers small.
+// input goes quiet, and keeps its buffers small. A control key (Enter,
+// Backspace, Esc, any of 1-31 and 127) comes only from a control byte of
+// the input: never from a character, such as a pasted glyph that code page
+// 437 shows at a control position. The seeds are in
+// tests/fuzz_seeds/key_decoder_fuzzer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,10 +19,11 @@ bool KnownScan(int scan) {
          scan == 80 || scan == 81 || scan == 82 || scan == 83;
 }
 
-void Drain(bwq::KeyDecoder& d, bool& after_nul) {
+void Drain(bwq::KeyDecoder& d, bool& after_nul, bool controls_in_input) {
   while (d.HasKey()) {
     int k = d.TakeKey();
     if (k < 0 || k > 255) std::abort();
+    if (!after_nul && !controls_in_input && k != 0 && (k < 0x20 || k == 0x7F)) std::abort();
     if (after_nul) {
       if (!KnownScan(k)) std::abort();
       after_nul = false;
@@ -33,22 +38,24 @@ void Drain(bwq::KeyDecoder& d, bool& after_nul) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bwq::KeyDecoder d;
   bool after_nul = false;
+  bool controls = false;  // a control byte was in the input so far
   // Byte 0xFF followed by n stands for a pause of n ms; every other byte is input.
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == 0xFF && i + 1 < size) {
       d.Timeout(data[++i]);
     } else {
+      controls = controls || data[i] < 0x20 || data[i] == 0x7F;
       d.Add(data[i]);
     }
     if (d.KeyCount() > 4 * (size + 1)) std::abort();
     // A scan code may come in the same batch as its 0, never later.
-    Drain(d, after_nul);
+    Drain(d, after_nul, controls);
     if (after_nul) std::abort();
   }
   // Quiet input: after the Esc delay everything pending comes out.
   d.Timeout(bwq::KeyDecoder::kEscTimeoutMs);
   d.Timeout(bwq::KeyDecoder::kEscTimeoutMs);
-  Drain(d, after_nul);
+  Drain(d, after_nul, controls);
   if (after_nul || d.MsUntilTimeout() >= 0) std::abort();
   return 0;
 }

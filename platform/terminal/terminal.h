@@ -4,9 +4,11 @@
 // The terminal is opened through /dev/tty (close-on-exec, so child programs
 // do not inherit it by accident), falling back to standard input and output.
 // While a program runs the terminal shows the alternate screen; every way out
-// gives it back: Shutdown, the signals that end a program (SIGTERM, SIGHUP,
-// SIGINT, which are then re-raised so the exit status tells them) and the
-// crash signals.
+// gives it back: Shutdown, every signal that ends a program (re-raised after
+// the restore, so the exit status tells it), also while a key is read on the
+// handed-over terminal. Ctrl-L draws the whole screen again. After a started
+// program the modes it may have left on (mouse reporting, bracketed paste,
+// application keys, a scrolling region) are reset before the repaint.
 #pragma once
 
 #include <cstdint>
@@ -64,8 +66,10 @@ class TerminalDevice : public Device {
   std::unique_ptr<Impl> impl_;
 };
 
-// Restores the terminal and re-raises on SIGTERM, SIGHUP, SIGINT, SIGQUIT,
-// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT.
+// Restores the terminal and re-raises on every signal whose default action
+// ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM,
+// SIGPIPE, the crash signals, ...); ignores SIGXFSZ, so that a write past a
+// file-size limit fails as one on a full disk.
 void InstallTerminalSignalHandlers();
 
 // Why no full screen can run, in words for the user: no terminal at all, TERM

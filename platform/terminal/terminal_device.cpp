@@ -40,6 +40,9 @@ struct RestoreState {
   struct termios modes {};
   char reset[256] = {};
   std::size_t reset_len = 0;
+  // While a key is read on the handed-over terminal: the modes to put back.
+  volatile sig_atomic_t pause_armed = 0;
+  struct termios pause_modes {};
 };
 RestoreState g_restore;
 
@@ -47,6 +50,10 @@ volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // written by the SIGWINCH handler to end a poll
 
 void RestoreFromSignal() {
+  if (g_restore.pause_armed) {
+    g_restore.pause_armed = 0;
+    tcsetattr(g_restore.fd, TCSANOW, &g_restore.pause_modes);
+  }
   if (!g_restore.armed) return;
   g_restore.armed = 0;
   std::size_t done = 0;
@@ -93,6 +100,14 @@ void DrainWake() {
   while (g_wake[0] >= 0 && read(g_wake[0], drain, sizeof drain) > 0) {
   }
 }
+
+// What a program may have left on that the shell's screen does not use:
+// mouse reporting (every protocol), focus events, bracketed paste,
+// application cursor keys and keypad, origin and insert mode, a scrolling
+// region, and autowrap off.
+constexpr std::string_view kModeReset =
+    "\033[?1000l\033[?1002l\033[?1003l\033[?1005l\033[?1006l\033[?1015l\033[?1004l"
+    "\033[?2004l\033[?1l\033>\033[?6l\033[4l\033[?7h\033[r";
 
 int64_t NowMsMonotonic() {
   timespec ts{};
@@ -159,6 +174,8 @@ struct TerminalDevice::Impl {
   // Waits at most wait_ms (negative: without limit) for input and feeds it
   // to the decoder, telling it of the time that passed.
   void Pump(int wait_ms);
+  // Draws every cell again from the screen memory (Ctrl-L).
+  void Repaint();
 };
 
 bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* term_type) {
@@ -415,6 +432,13 @@ void TerminalDevice::Impl::CheckResize() {
   if (last) Present(*last);
 }
 
+void TerminalDevice::Impl::Repaint() {
+  if (!screen || suspended || !last) return;
+  clearok(curscr, TRUE);
+  Invalidate();
+  Present(*last);
+}
+
 void TerminalDevice::Impl::Pump(int wait_ms) {
   int left = decoder.MsUntilTimeout();
   if (left >= 0 && (wait_ms < 0 || left < wait_ms)) wait_ms = left;
@@ -437,6 +461,9 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
       raise(SIGHUP);
     }
   }
+  // Ctrl-L asks for a fresh screen; on the handed-over terminal there is
+  // none of ours to draw.
+  if (decoder.TakeRepaint()) Repaint();
   if (got) {
     mark_ms = now;
   } else {
@@ -530,6 +557,8 @@ void TerminalDevice::Resume() {
   if (!d.screen || !d.suspended) return;
   d.suspended = false;
   g_restore.armed = 1;
+  ssize_t ignored = write(d.out_fd, kModeReset.data(), kModeReset.size());
+  (void)ignored;
   reset_prog_mode();
   // The child may have left anything on the terminal, and it may have been
   // resized meanwhile: ask its size and repaint every cell.
@@ -607,23 +636,38 @@ int TerminalDevice::ReadKeyWhileSuspended() {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    // A signal that ends the program during the read puts the modes back.
+    g_restore.pause_modes = saved;
+    g_restore.pause_armed = 1;
     tcsetattr(d.fd, TCSANOW, &raw);
   }
   while (!d.decoder.HasKey()) d.Pump(-1);
-  if (have) tcsetattr(d.fd, TCSANOW, &saved);
+  if (have) {
+    tcsetattr(d.fd, TCSANOW, &saved);
+    g_restore.pause_armed = 0;
+  }
   int k = d.decoder.TakeKey();
   if (k == 0 && d.decoder.HasKey()) d.decoder.TakeKey();
   return k;
 }
+
+// Every signal whose default action ends the process, except SIGKILL and
+// SIGSTOP, which cannot be caught, and SIGXFSZ, which is ignored.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+                                  SIGTRAP, SIGIO,   SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS,
+                                  SIGFPE,  SIGILL,  SIGABRT};
 
 void InstallTerminalSignalHandlers() {
   struct sigaction sa {};
   sa.sa_handler = OnEndingSignal;
   sigfillset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    sigaction(sig, &sa, nullptr);
-  }
+  for (int sig : kEndingSignals) sigaction(sig, &sa, nullptr);
+  // Past a file-size limit a write fails with EFBIG, as on a full disk, and
+  // is reported so; the signal would end the program in the middle of it.
+  // (A started program gets every signal's default action back.)
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string UnusableTerminalReason(const char* term, bool on_terminal) {

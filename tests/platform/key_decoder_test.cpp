@@ -42,9 +42,15 @@ TEST(KeyDecoder, TranslatesTerminalBytesToDosKeys) {
       {"Tab", "\t", {9}},
       {"Ctrl-A passes", "\x01", {1}},
       {"NUL is Ctrl-@", std::string(1, '\0'), {0, 3}},
-      {"UTF-8 two bytes", "\xc3\xa9", {0x82}},         // é
-      {"UTF-8 three bytes", "\xe2\x95\x90", {0xCD}},   // ═
-      {"UTF-8 picture of 1", "\xe2\x98\xba", {0x01}},  // ☺
+      {"UTF-8 two bytes", "\xc3\xa9", {0x82}},        // é
+      {"UTF-8 three bytes", "\xe2\x95\x90", {0xCD}},  // ═
+      // Glyphs at code page 437's control positions are no keys: ☺, ♪ (would
+      // be Enter), ◘ and ⌂ (Backspace), ← (Esc), → and ♀ (Ctrl-L).
+      {"control-position glyphs dropped",
+       "My \xe2\x98\xba\xe2\x99\xaa\xe2\x97\x98\xe2\x8c\x82\xe2\x86\x90\xe2\x86\x92\xe2\x99\x80"
+       "Song",
+       {'M', 'y', ' ', 'S', 'o', 'n', 'g'}},
+      {"bracketed paste markers swallowed", "\x1b[200~ab\x1b[201~", {'a', 'b'}},
       {"unmappable dropped",
        "a\xe2\x82\xac"
        "b",
@@ -163,6 +169,17 @@ TEST(KeyDecoder, LongGarbageSequenceStaysBounded) {
   d.Add(std::string(10000, '1'));
   d.Add("~a");
   EXPECT_EQ(Keys(d), std::vector<int>{'a'});
+}
+
+TEST(KeyDecoder, CtrlLAsksForARepaintOnceAndIsNoKey) {
+  KeyDecoder d;
+  EXPECT_FALSE(d.TakeRepaint());
+  d.Add(
+      "a\x0c\x0c"
+      "b");
+  EXPECT_EQ(Keys(d), (std::vector<int>{'a', 'b'}));
+  EXPECT_TRUE(d.TakeRepaint());
+  EXPECT_FALSE(d.TakeRepaint());
 }
 
 TEST(KeyDecoder, ClearForgetsPartialInput) {

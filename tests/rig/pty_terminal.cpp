@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -157,6 +158,9 @@ struct PtyTerminal::Impl {
   bool alt_screen = false;
   bool alt_screen_seen = false;  // on at any time so far
   bool cursor_visible = true;
+  int mouse = VTERM_PROP_MOUSE_NONE;
+  // Set while the emulator's answers are captured instead of sent.
+  std::string* captured = nullptr;
   VTermPos cursor{0, 0};
   int rows = 25;
   int cols = 80;
@@ -179,6 +183,7 @@ struct PtyTerminal::Impl {
       if (val->boolean) self->alt_screen_seen = true;
     }
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = val->boolean;
+    if (prop == VTERM_PROP_MOUSE) self->mouse = val->number;
     return 1;
   }
   static int OnMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
@@ -190,6 +195,10 @@ struct PtyTerminal::Impl {
   static void OnOutput(const char* s, size_t len, void* user) {
     // Answers of the emulator (to a query) go back to the program.
     auto* self = static_cast<Impl*>(user);
+    if (self->captured) {
+      self->captured->append(s, len);
+      return;
+    }
     while (len > 0 && self->master >= 0) {
       ssize_t n = write(self->master, s, len);
       if (n <= 0) return;
@@ -296,7 +305,6 @@ PtyTerminal::PtyTerminal(const ProgramOptions& o) : impl_(std::make_unique<Impl>
       ChildFail("dropping the file capabilities");
     }
     if (o.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
       rlimit limit{};
       if (getrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFail("getrlimit");
       limit.rlim_cur = static_cast<rlim_t>(o.file_size_limit);
@@ -502,6 +510,25 @@ bool PtyTerminal::EchoAndCanonical() const {
   // On Linux the master side reports the modes of the slave.
   if (impl_->master < 0 || tcgetattr(impl_->master, &t) != 0) return false;
   return (t.c_lflag & ECHO) && (t.c_lflag & ICANON);
+}
+
+bool PtyTerminal::MouseReporting() const {
+  return impl_->mouse != VTERM_PROP_MOUSE_NONE;
+}
+
+bool PtyTerminal::BracketedPaste() const {
+  // The emulator brackets a paste only when the mode is on.
+  std::string out;
+  impl_->captured = &out;
+  vterm_keyboard_start_paste(impl_->vt);
+  impl_->captured = nullptr;
+  return !out.empty();
+}
+
+std::string PtyTerminal::DeviceName() const {
+  char name[64] = {};
+  if (impl_->master < 0 || ptsname_r(impl_->master, name, sizeof name) != 0) return {};
+  return name;
 }
 
 std::string PtyTerminal::TerminalProblems() const {

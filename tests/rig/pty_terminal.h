@@ -64,8 +64,9 @@ struct ProgramOptions {
   // child, so that even as root it is held to the files' permission bits.
   bool drop_file_rights = false;
   // When not negative, the largest file (in bytes) the child may write, as a
-  // full disk would stop it: writes beyond it fail with EFBIG (SIGXFSZ is
-  // ignored in the child).
+  // full disk would stop it: a write beyond it raises SIGXFSZ (which the
+  // child keeps at its default action, ending the process, unless it ignores
+  // the signal itself) and then fails with EFBIG.
   long long file_size_limit = -1;
 };
 
@@ -136,6 +137,13 @@ class PtyTerminal {
   bool AltScreenSeen() const;
   // ECHO and ICANON of the pseudo-terminal's modes.
   bool EchoAndCanonical() const;
+  // Whether the program has left mouse reporting (any kind) or bracketed
+  // paste turned on.
+  bool MouseReporting() const;
+  bool BracketedPaste() const;
+  // The pseudo-terminal's own device (/dev/pts/N), for writing to the
+  // screen as a background job of the program would.
+  std::string DeviceName() const;
   // What is wrong with the terminal once the program has ended: the
   // alternate screen still on, the cursor hidden, echo or line mode off.
   // Empty when it is intact.
