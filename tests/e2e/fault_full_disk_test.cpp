@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/fault_fixture.h"
 
@@ -137,6 +138,52 @@ TEST_P(FullDiskCopyTest, FailsAndLeavesNoPartialCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeepOrMove, FullDiskCopyTest, ::testing::Bool());
+
+// A file-size limit (the process's, as a full disk would) stops a copy of 2
+// MB over a file of 3000 bytes: the write fails instead of the signal ending
+// the shell, and the old file is kept as it was, for copy and move.
+class FullDiskOverwriteTest : public FaultTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FullDiskOverwriteTest, KeepsTheOldDestinationAndTheShellGoesOn) {
+  const bool keep = GetParam();
+  WriteDataFiles();
+  fs::create_directory(dir_ / "OTHER");
+  const std::string source = PatternBytes(2 << 20, 9);
+  const std::string old = PatternBytes(3000, 3);
+  WriteAll(dir_ / "big.dat", source);
+  WriteAll(dir_ / "OTHER" / "keep.txt", old);
+  rig::ProgramOptions options = Program("bwquen35");
+  options.env[0].second = "B=" + dir_.string() + ";C=" + (dir_ / "OTHER").string();
+  options.file_size_limit = 500000;
+  PtyTerminal term(options);
+  WaitForMainScreen(term);
+  term.Send("d");
+  ASSERT_TRUE(term.WaitForText("< Utilities Menu >")) << term.Dump();
+  term.SendKey(Key::kDown);
+  term.SendKey(Key::kEnter);
+  ASSERT_TRUE(term.WaitForText(" Keep File After Copy <Y/N>?")) << term.Dump();
+  term.Send(keep ? "y\r" : "n\r");
+  ASSERT_TRUE(term.WaitForText(" Enter Path & File Name to Copy:")) << term.Dump();
+  term.Send("B:\\BIG.DAT\r");
+  ASSERT_TRUE(term.WaitForText(" Enter Path & New(or Same) File Name To Copy To:")) << term.Dump();
+  term.Send("C:\\KEEP.TXT\r");
+  ASSERT_TRUE(term.WaitForText(" Copy Failed !!! ")) << term.Dump();
+  EXPECT_EQ(ReadAll(dir_ / "OTHER" / "keep.txt"), old);
+  EXPECT_EQ(ReadAll(dir_ / "big.dat"), source);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "OTHER")) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"keep.txt"});
+  term.Send("\r");
+  ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Copy Failed"); })) << term.Dump();
+  EXPECT_TRUE(term.HasText("< Utilities Menu >")) << term.Dump();
+  term.Signal(SIGTERM);
+  EXPECT_TRUE(term.WaitExit().ended);
+  EXPECT_EQ(term.TerminalProblems(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(KeepOrMove, FullDiskOverwriteTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace bwq::testing

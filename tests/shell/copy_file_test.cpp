@@ -75,13 +75,15 @@ class CopyFileTest : public ::testing::Test {
   // In a child: a file size limit of 40000 bytes, so the third block's
   // write fails as on a full disk. Exits 0 when the copy failed cleanly.
   [[noreturn]] void CopyUnderSizeLimit(const std::string& bytes, bool move) {
+    const std::vector<std::string> destination_before = Listing(dir_ / "d");
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{40000, 40000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     uint16_t result = 0;
     CopyFile("C:\\SRC.DAT", "D:\\DST.DAT", result, move);
-    bool ok = result != 0 && !fs::exists(dir_ / "d" / "dst.dat") &&
-              !fs::exists(dir_ / "d" / "DST.DAT") && ReadBytes(dir_ / "c" / "src.dat") == bytes;
+    bool ok = result != 0 && Listing(dir_ / "d") == destination_before &&
+              ReadBytes(dir_ / "c" / "src.dat") == bytes &&
+              (destination_before.empty() || ReadBytes(dir_ / "d" / "dst.dat") == "old contents");
     std::fprintf(stderr, "result %u\n", result);
     std::_Exit(ok ? 0 : 1);
   }
@@ -177,8 +179,8 @@ TEST_F(CopyFileTest, MoveAcrossDrivesCopiesAndErasesTheSource) {
 }
 
 // A copy that fails midway (here: the file size limit, as a full disk)
-// leaves no partial destination, also none of a file that was there, and
-// never loses the source. Runs in a child, where the limit is set.
+// leaves no partial destination, keeps a file that was there as it was,
+// and never loses the source. Runs in a child, where the limit is set.
 TEST_F(CopyFileTest, AFailedWriteLeavesNoPartialDestinationAndKeepsTheSource) {
   const std::string bytes = Pattern(100000);
   for (bool move : {false, true}) {
@@ -190,6 +192,55 @@ TEST_F(CopyFileTest, AFailedWriteLeavesNoPartialDestinationAndKeepsTheSource) {
       EXPECT_EXIT(CopyUnderSizeLimit(bytes, move), ::testing::ExitedWithCode(0), "result [1-9]");
     }
   }
+}
+
+// Only a regular file is copied: a FIFO (which would wait for a writer for
+// ever), a device that never ends and a directory are refused at once, and
+// nothing is created. Run in a child that an alarm ends if the copy hangs.
+TEST_F(CopyFileTest, RefusesASourceThatIsNoRegularFileAtOnce) {
+  ASSERT_EQ(::mkfifo((dir_ / "c" / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "c" / "sub");
+  for (const std::string source : {"C:\\PIPE", "/dev/zero", "C:\\SUB"}) {
+    for (bool move : {false, true}) {
+      SCOPED_TRACE(source + (move ? " (move)" : " (copy)"));
+      EXPECT_EXIT(
+          {
+            ::alarm(10);
+            const uint16_t result = Copy(source, "D:\\OUT.DAT", move);
+            std::_Exit(result == 5 && fs::is_empty(dir_ / "d") ? 0 : 1);
+          },
+          ::testing::ExitedWithCode(0), "");
+      EXPECT_TRUE(fs::exists(dir_ / "c" / "pipe"));
+      EXPECT_TRUE(fs::is_directory(dir_ / "c" / "sub"));
+    }
+  }
+}
+
+TEST_F(CopyFileTest, ReadOnlySourceIsCopiedAndAReplacedDestinationKeepsItsPermissions) {
+  WriteBytes(dir_ / "c" / "src.dat", "new bytes");
+  ::chmod((dir_ / "c" / "src.dat").c_str(), 0444);
+  WriteBytes(dir_ / "d" / "dst.dat", "old");
+  ::chmod((dir_ / "d" / "dst.dat").c_str(), 0640);
+  EXPECT_EQ(Copy("C:\\SRC.DAT", "D:\\DST.DAT", false), 0);
+  EXPECT_EQ(ReadBytes(dir_ / "d" / "dst.dat"), "new bytes");
+  EXPECT_EQ(fs::status(dir_ / "d" / "dst.dat").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // Through a symbolic link the file it names gets the copy.
+  fs::create_directory(dir_ / "d" / "real");
+  WriteBytes(dir_ / "d" / "real" / "target.dat", "old");
+  fs::create_symlink(dir_ / "d" / "real" / "target.dat", dir_ / "d" / "link.dat");
+  EXPECT_EQ(Copy("C:\\SRC.DAT", "D:\\LINK.DAT", false), 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "d" / "link.dat"));
+  EXPECT_EQ(ReadBytes(dir_ / "d" / "real" / "target.dat"), "new bytes");
+  // A read-only destination is not replaced.
+  ::chmod((dir_ / "d" / "dst.dat").c_str(), 0444);
+  WriteBytes(dir_ / "c" / "other.dat", "other");
+  EXPECT_EQ(Copy("C:\\OTHER.DAT", "D:\\DST.DAT", false), 5);
+  EXPECT_EQ(ReadBytes(dir_ / "d" / "dst.dat"), "new bytes");
+  ::chmod((dir_ / "c" / "src.dat").c_str(), 0644);
+  ::chmod((dir_ / "d" / "dst.dat").c_str(), 0644);
+  // No file of the copies' own is left beside the destinations.
+  EXPECT_EQ(Listing(dir_ / "d").size(), 4u);
 }
 
 }  // namespace
