@@ -1,4 +1,5 @@
 #include "menuedit/menu_editor.h"
+#include "platform/settings.h"
 #include "platform/terminal/terminal.h"
 #include "platform/usage.h"
 
@@ -18,6 +19,7 @@ constexpr const char* kUsage =
     "\n"
     "Environment:\n"
     "  BWQ_DRIVES  DOS drive letters on host directories, e.g. 'C=/srv/bbs'\n"
+    "              (else [drives] of BWQuen.ini in the current directory)\n"
     "  NO_COLOR    when set, the monochrome screen\n"
     "  TERM        the terminal type (at least 80 columns and 25 lines)\n"
     "\n"
@@ -27,5 +29,8 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "quenmenu", kUsage)) return *code;
+  // Only [drives] matters here; the shell checks the other sections.
+  if (int rc = bwq::settings::LoadOrReport({.unknown_sections_are_errors = false}); rc != 0)
+    return rc;
   return bwq::RunOnTerminal(argc, argv, bwq::menuedit::RunMenuEditor);
 }

@@ -1,8 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
 #include "platform/terminal/terminal.h"
 #include "platform/usage.h"
+#include "shell/settings_sections.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -23,7 +25,8 @@ constexpr const char* kUsage =
     "\n"
     "Files, in the current directory: BWQuen.Mnu (the sysop's programs) and\n"
     "BWQuen.CFG (the board's directories); when one is missing, quenmenu or\n"
-    "quencfg is run to make it.\n"
+    "quencfg is run to make it. BWQuen.ini, optional: settings ([drives], [logs],\n"
+    "[printer]; see the manual).\n"
     "\n"
     "Environment:\n"
     "  BWQ_DRIVES      DOS drive letters on host directories, e.g. 'C=/srv/bbs'\n"
@@ -41,6 +44,8 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "bwquen35", kUsage)) return *code;
+  bwq::shell::RegisterSettingsSections();
+  if (int rc = bwq::settings::LoadOrReport(); rc != 0) return rc;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return bwq::RunOnTerminal(argc, argv, [&] { bwq::shell::RunShell(args); });
 }

@@ -406,4 +406,8 @@ int ExecWith(std::string_view program, std::string_view tail, const ExecOptions&
   return code;
 }
 
+std::string FindOnPath(const std::string& command) {
+  return FindHostCommand(command);
+}
+
 }  // namespace bwq::dos

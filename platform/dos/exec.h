@@ -58,6 +58,10 @@ int ExecWith(std::string_view program, std::string_view tail, const ExecOptions&
 // nothing can run. Looks at the file system only.
 std::vector<std::string> PlanLaunch(std::string_view program, std::string_view tail, bool batch);
 
+// The host executable a command word names: a path with a slash as it is,
+// a bare word along the host's PATH; empty when the host cannot run it.
+std::string FindOnPath(const std::string& command);
+
 // The host's command interpreter: $SHELL when it names an executable file,
 // else /bin/sh when there is one, else empty.
 std::string HostCommandInterpreter();

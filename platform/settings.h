@@ -1,0 +1,89 @@
+// BWQuen.ini, the optional settings file of all three programs, found
+// without regard to case in the directory a program starts in and read with
+// inih. Each [section] belongs to the code that registered it; a mistake in
+// the file (an unknown section or key, a bad value, a line that is neither
+// "key = value" nor "[section]") is reported as "BWQuen.ini:LINE: what is
+// wrong" before the screen is taken, and the program ends with
+// kBadSettingsExit.
+//
+// Adding a section: before Load runs (at the start of the program's main, or
+// from the code that owns the section), call
+//
+//     settings::RegisterSection({"mysection", TakeMyKey, ForgetMyKeys});
+//
+// TakeMyKey(key, value) gets each key of the section (the key folded to
+// lower case, the value with its surrounding blanks removed) and gives ""
+// when it takes it, or what is wrong ("unknown key", "not a number: x"),
+// which Load reports with the line number. ForgetMyKeys (may be empty) puts
+// the section's values back to their defaults; Load calls it first, so a
+// reload starts afresh. Section names are matched without regard to case.
+// Built in: [drives] (below). The shell adds [logs] and [printer].
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bwq::settings {
+
+inline constexpr std::string_view kFileName = "BWQuen.ini";
+// Exit code of a program whose settings file holds a mistake (sysexits'
+// EX_CONFIG; no DOS error number of this system's uses it).
+inline constexpr int kBadSettingsExit = 78;
+
+using KeyHandler = std::function<std::string(std::string_view key, std::string_view value)>;
+
+struct Section {
+  std::string name;
+  KeyHandler take;
+  std::function<void()> reset;
+};
+
+// Adds a section, or replaces the one of the same name.
+void RegisterSection(Section section);
+bool IsRegistered(std::string_view name);
+// Forgets every registered section but the built-in ones (for tests).
+void ResetRegistry();
+
+struct LoadOptions {
+  // Programs that read only some sections (the two editors read [drives])
+  // pass false: the sections of the other programs are then passed over
+  // unchecked, and the shell reports their mistakes.
+  bool unknown_sections_are_errors = true;
+};
+
+// Reads the settings file of the current directory (a missing one is no
+// mistake and leaves every section at its defaults); remembers the
+// directory for SaveKey. Gives the mistakes, each as "NAME:LINE: what".
+std::vector<std::string> Load(const LoadOptions& options = {});
+// The same for the file at a host path; name is how the file is named in
+// the messages.
+std::vector<std::string> LoadFile(const std::string& host_path, const LoadOptions& options = {});
+
+// For a program's main: loads, writes each mistake as a line to standard
+// error and gives kBadSettingsExit, or 0 when all is well.
+int LoadOrReport(const LoadOptions& options = {});
+
+// The host path of the settings file that Load read, or where a saved
+// setting creates it.
+std::string FilePath();
+
+// Sets section's key to value in the settings file: only that line changes
+// (or one is added at the end of the section, or the section at the end of
+// the file), every other line and comment stays, and the file is replaced
+// at once (a temporary file beside it, then a rename) so that a failure
+// leaves the old one whole. Gives "" or what went wrong.
+std::string SaveKey(std::string_view section, std::string_view key, std::string_view value);
+// The text transformation behind SaveKey.
+std::string WithKey(std::string_view text, std::string_view section, std::string_view key,
+                    std::string_view value);
+
+// [drives]: "C = /srv/bbs" maps drive letters to host directories, as
+// BWQ_DRIVES does; used when BWQ_DRIVES is not set (the environment wins).
+// A key must be one letter, its directory absolute and existing. The same
+// check of one mapping, for BWQ_DRIVES's entries: gives what is wrong.
+std::optional<std::string> DriveMappingProblem(std::string_view letter, std::string_view dir);
+
+}  // namespace bwq::settings

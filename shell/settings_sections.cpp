@@ -1,0 +1,13 @@
+#include "shell/settings_sections.h"
+
+#include "platform/printer.h"
+#include "shell/views/log_files.h"
+
+namespace bwq::shell {
+
+void RegisterSettingsSections() {
+  printer::RegisterSettings();
+  views::RegisterLogSettings();
+}
+
+}  // namespace bwq::shell

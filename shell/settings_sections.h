@@ -1,0 +1,11 @@
+// The sections of BWQuen.ini that the shell reads besides [drives]. Code
+// that adds a section of its own registers it here.
+#pragma once
+
+namespace bwq::shell {
+
+// Registers [printer], [logs] and the other sections of the shell's parts
+// with the settings file; called once before it is loaded.
+void RegisterSettingsSections();
+
+}  // namespace bwq::shell
