@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos/command_tail.h"
+#include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/halt.h"
 #include "platform/host.h"
@@ -54,13 +55,6 @@ bool HasDirectoryPart(std::string_view name) {
 bool IsRegularFile(const std::string& host_path) {
   struct stat st;
   return stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa;
-  struct stat sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 // DOS executables start with "MZ" (or, rarely, "ZM"); the host cannot run

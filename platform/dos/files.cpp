@@ -218,6 +218,22 @@ bool Exists(std::string_view dos_name) {
   return ResolveExisting(dos_name).error == 0;
 }
 
+bool SameFile(const std::string& host_a, const std::string& host_b) {
+  struct stat a {};
+  struct stat b {};
+  return stat(host_a.c_str(), &a) == 0 && stat(host_b.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+bool SameFile(const BlockFile& open, std::string_view dos_name) {
+  struct stat a {};
+  if (open.Fd() < 0 || fstat(open.Fd(), &a) != 0) return false;
+  Resolved r = ResolveExisting(dos_name);
+  struct stat b {};
+  return r.error == 0 && stat(r.host_path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 int Erase(std::string_view dos_name) {
   Resolved r = ResolveExisting(dos_name);
   if (r.error != 0) return r.error;

@@ -83,6 +83,14 @@ int Erase(std::string_view dos_name);
 // Refused (5) when new_name already exists, as DOS does; 17 across devices.
 int Rename(std::string_view old_name, std::string_view new_name);
 
+// Whether two names are one file on the host (one device and inode): the
+// same name in another letter case, a relative against a full path, a link,
+// or another drive letter mapped onto the same directory all are. False
+// when either does not exist.
+bool SameFile(const std::string& host_a, const std::string& host_b);
+// Whether dos_name names an existing file that is the very file open.
+bool SameFile(const BlockFile& open, std::string_view dos_name);
+
 // Directories. A path starting with a drive letter and a colon also makes
 // that drive current.
 int ChangeDir(std::string_view dos_path);

@@ -188,6 +188,29 @@ TEST_F(FileNamesTest, RenameToAnotherDriveIsRefused) {
   EXPECT_EQ(dir_.ReadFile("c/f.txt"), "F");
 }
 
+// One file under many names: another case, a link, another drive mapped
+// onto the same directory; a copy with the same bytes is another file.
+TEST_F(FileNamesTest, SameFileKnowsOneFileUnderItsNames) {
+  dir_.MakeDirs("Sub");
+  dir_.WriteFile("Sub/Data.bin", "d");
+  dir_.WriteFile("Sub/copy.bin", "d");
+  ASSERT_EQ(symlink(dir_.Path("Sub/Data.bin").c_str(), dir_.Path("link.bin").c_str()), 0);
+  SetDriveTable("C=" + dir_.Path() + ";D=" + dir_.Path("Sub"));
+  BlockFile open;
+  ASSERT_EQ(open.OpenRead("c:\\sub\\data.bin"), 0);
+  for (const char* name : {"C:\\SUB\\DATA.BIN", "sub\\data.bin", "link.bin", "d:\\data.bin"}) {
+    EXPECT_TRUE(SameFile(open, name)) << name;
+  }
+  for (const char* name : {"sub\\copy.bin", "sub", "none.bin", "x:\\data.bin"}) {
+    EXPECT_FALSE(SameFile(open, name)) << name;
+  }
+  EXPECT_TRUE(SameFile(dir_.Path("link.bin"), dir_.Path("Sub/Data.bin")));
+  EXPECT_FALSE(SameFile(dir_.Path("Sub/copy.bin"), dir_.Path("Sub/Data.bin")));
+  EXPECT_FALSE(SameFile(dir_.Path("none"), dir_.Path("none")));
+  ASSERT_EQ(open.Close(), 0);
+  EXPECT_FALSE(SameFile(open, "sub\\data.bin"));  // nothing is open
+}
+
 TEST_F(FileNamesTest, EraseAndTheExistenceTests) {
   dir_.WriteFile("Note.txt", "n");
   dir_.WriteFile("ro.txt", "r");
