@@ -17,21 +17,6 @@ namespace bwq::shell {
 
 namespace {
 
-// True when Dest already exists and is the very file open as source: the
-// same name in another letter case, a relative against a full path, a link,
-// or another drive letter mapped onto the same directory. Creating Dest
-// would truncate the source, so such a copy is refused before anything is
-// touched.
-bool NamesOpenSource(const dos::BlockFile& source, std::string_view dest) {
-  struct stat src {};
-  if (::fstat(source.Fd(), &src) != 0) return false;
-  dos::Resolved resolved = dos::ResolveExisting(dest);
-  if (resolved.error != 0) return false;
-  struct stat dst {};
-  if (::stat(resolved.host_path.c_str(), &dst) != 0) return false;
-  return src.st_dev == dst.st_dev && src.st_ino == dst.st_ino;
-}
-
 // The blocks from the source to the descriptor: 0, or the DOS error of the
 // read or write that failed.
 int CopyBlocks(dos::BlockFile& source, int dest_fd) {
@@ -156,7 +141,11 @@ void CopyFile(std::string_view Source, std::string_view Dest, uint16_t& Result, 
     return;
   }
   Result = 0;
-  if (NamesOpenSource(source, Dest)) {
+  // Dest already naming the very file open as source (another letter case,
+  // a link, another drive letter mapped onto the same directory): replacing
+  // it would lose the source, so such a copy is refused before anything is
+  // touched.
+  if (dos::SameFile(source, Dest)) {
     Result = dos::kAccessDenied;
     return;
   }
