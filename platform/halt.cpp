@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
+
 namespace bwq {
 
 namespace {
@@ -15,6 +17,18 @@ std::vector<std::pair<const void*, std::function<void()>>>& ExitProcs() {
 volatile std::sig_atomic_t g_foreground_child = 0;
 
 }  // namespace
+
+std::string PrintableReport(std::string_view report) {
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = report.find('\n', start);
+    out += Cp437ToUtf8(report.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    start = end + 1;
+  }
+}
 
 void SetForegroundChild(int pid) {
   g_foreground_child = pid;
@@ -84,7 +98,7 @@ int RunProgram(const std::function<void()>& body) {
   host::Flush();
   host::CurrentDevice().Shutdown();
   if (!end.report.empty()) {
-    std::fprintf(stderr, "%s\n", end.report.c_str());
+    std::fprintf(stderr, "%s\n", PrintableReport(end.report).c_str());
     std::fflush(stderr);
   }
   return end.code;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -40,9 +41,14 @@ void RunExitProcs();
 void SetForegroundChild(int pid);
 int ForegroundChild();
 
+// A report (code page 437 text, lines apart by "\n") as the normal screen
+// shows it: every byte as its glyph in UTF-8, so that no byte from a data
+// file (ESC, BEL, ...) acts on the terminal.
+std::string PrintableReport(std::string_view report);
+
 // Runs body on the installed device: on a normal return or a ProgramEnd the
 // exit procedures run, the device is shut down and the report (if any) is
-// written to standard error. Gives the exit code.
+// written to standard error as PrintableReport gives it. Gives the exit code.
 int RunProgram(const std::function<void()>& body);
 
 }  // namespace bwq

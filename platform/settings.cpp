@@ -275,8 +275,38 @@ std::vector<std::string> Load(const LoadOptions& options) {
   return LoadFile(path, options);
 }
 
+std::vector<std::string> DrivesVariableProblems(std::string_view value) {
+  std::vector<std::string> problems;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(';', start);
+    if (end == std::string_view::npos) end = value.size();
+    const std::string_view entry = value.substr(start, end - start);
+    start = end + 1;
+    const std::size_t equals = entry.find('=');
+    std::optional<std::string> problem;
+    if (entry.empty()) {
+      problem = "an empty entry";
+    } else if (equals == std::string_view::npos) {
+      problem = "not LETTER=/directory";
+    } else {
+      problem = DriveMappingProblem(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    if (problem) problems.push_back("BWQ_DRIVES: \"" + std::string(entry) + "\": " + *problem);
+  }
+  return problems;
+}
+
 int LoadOrReport(const LoadOptions& options) {
-  std::vector<std::string> mistakes = Load(options);
+  // A malformed mapping would only show later, as an invalid drive.
+  const char* drives = std::getenv("BWQ_DRIVES");
+  std::vector<std::string> mistakes =
+      drives && *drives ? DrivesVariableProblems(drives) : std::vector<std::string>{};
+  if (!mistakes.empty()) {
+    for (const std::string& m : mistakes) std::fprintf(stderr, "%s\n", m.c_str());
+    return kBadSettingsExit;
+  }
+  mistakes = Load(options);
   for (const std::string& m : mistakes) std::fprintf(stderr, "%s\n", m.c_str());
   return mistakes.empty() ? 0 : kBadSettingsExit;
 }

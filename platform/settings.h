@@ -62,8 +62,10 @@ std::vector<std::string> Load(const LoadOptions& options = {});
 // the messages.
 std::vector<std::string> LoadFile(const std::string& host_path, const LoadOptions& options = {});
 
-// For a program's main: loads, writes each mistake as a line to standard
-// error and gives kBadSettingsExit, or 0 when all is well.
+// For a program's main: checks BWQ_DRIVES when it is set (its mistakes are
+// reported alone: the file is not read then) and loads, writes each mistake
+// as a line to standard error and gives kBadSettingsExit, or 0 when all is
+// well.
 int LoadOrReport(const LoadOptions& options = {});
 
 // The host path of the settings file that Load read, or where a saved
@@ -85,5 +87,10 @@ std::string WithKey(std::string_view text, std::string_view section, std::string
 // A key must be one letter, its directory absolute and existing. The same
 // check of one mapping, for BWQ_DRIVES's entries: gives what is wrong.
 std::optional<std::string> DriveMappingProblem(std::string_view letter, std::string_view dir);
+// What is wrong with each entry of a BWQ_DRIVES value ("C=/srv;D=/mnt"):
+// an empty entry, one without "=", or one whose mapping DriveMappingProblem
+// finds fault with, each as 'BWQ_DRIVES: "ENTRY": what'. Empty when all is
+// well.
+std::vector<std::string> DrivesVariableProblems(std::string_view value);
 
 }  // namespace bwq::settings

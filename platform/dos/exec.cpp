@@ -139,9 +139,11 @@ Found FindProgram(std::string_view name) {
   return as_given;
 }
 
+// The head (host words) and the words of the command tail from `from` on,
+// which are code page 437 text and reach the program in UTF-8, as names do.
 std::vector<std::string> Concat(std::vector<std::string> head,
                                 const std::vector<std::string>& words, std::size_t from = 0) {
-  for (std::size_t i = from; i < words.size(); ++i) head.push_back(words[i]);
+  for (std::size_t i = from; i < words.size(); ++i) head.push_back(Cp437ToUtf8(words[i]));
   return head;
 }
 
@@ -200,24 +202,26 @@ std::vector<std::string> PlanWords(std::string_view program, const std::vector<s
   return Concat({found.host_path}, words);
 }
 
-// The terminal the shell controls, when it is in the foreground there.
+// The shell's terminal (/dev/tty), and whether the shell is in the
+// foreground there.
 class ForegroundTerminal {
  public:
   ForegroundTerminal() {
-    fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd_ >= 0 && tcgetpgrp(fd_) != getpgrp()) {
-      close(fd_);
-      fd_ = -1;
-    }
+    tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty_ >= 0 && tcgetpgrp(tty_) == getpgrp()) fd_ = tty_;
   }
   ~ForegroundTerminal() {
-    if (fd_ >= 0) close(fd_);
+    if (tty_ >= 0) close(tty_);
   }
   ForegroundTerminal(const ForegroundTerminal&) = delete;
   ForegroundTerminal& operator=(const ForegroundTerminal&) = delete;
+  // -1 unless the shell is in the foreground.
   int fd() const { return fd_; }
+  // -1 when there is no terminal.
+  int tty() const { return tty_; }
 
  private:
+  int tty_ = -1;
   int fd_ = -1;
 };
 
@@ -260,6 +264,7 @@ int SpawnAndWait(const std::vector<std::string>& args) {
   RunSignals signals;
   ForegroundTerminal terminal;
   const int tty = terminal.fd();
+  const int streams = terminal.tty();
 
   // The child reports a failed execv through this pipe; a successful one
   // closes it unseen (close-on-exec).
@@ -278,6 +283,11 @@ int SpawnAndWait(const std::vector<std::string>& args) {
     if (tty >= 0) {
       setpgid(0, 0);
       tcsetpgrp(tty, getpid());  // SIGTTOU is still ignored here
+    }
+    // The program runs on the terminal, as the shell does, whatever the
+    // shell's own standard streams were redirected to.
+    if (streams >= 0) {
+      for (int std_fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(streams, std_fd);
     }
     struct sigaction dfl = {};
     dfl.sa_handler = SIG_DFL;

@@ -7,6 +7,8 @@
 // normal screen, the shell ignores Ctrl-C and Ctrl-\ (they belong to the
 // child), and the child is the terminal's foreground process group; the
 // shell's screen is repainted from its unchanged screen memory afterwards.
+// The child's standard input, output and error are the terminal (/dev/tty),
+// whatever the shell's own are, and the words of the tail reach it in UTF-8.
 #pragma once
 
 #include <functional>

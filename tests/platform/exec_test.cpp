@@ -104,6 +104,9 @@ TEST_F(ExecTest, TailWordsBecomeSeparateArguments) {
   EXPECT_EQ(dos::PlanLaunch("tool", "  ", false), Words{dir.Path("tool")});
   EXPECT_EQ(dos::PlanLaunch("tool", "a \"b c\" ; rm -rf x", false),
             (Words{dir.Path("tool"), "a", "b c", ";", "rm", "-rf", "x"}));
+  // Code page 437 letters reach the program in UTF-8, as names do.
+  EXPECT_EQ(dos::PlanLaunch("tool", "\x81\x9a \"caf\x82 \xe1\"", false),
+            (Words{dir.Path("tool"), "\u00fc\u00dc", "caf\u00e9 \u00df"}));
 }
 
 TEST_F(ExecTest, DosProgramsGoToTheRunner) {
@@ -143,6 +146,7 @@ TEST_F(ExecTest, BatchFilesAndTheCommandInterpreter) {
       {sh, "/C bw.bat", false, {sh, dir.Path("BW.BAT")}},
       {sh, "/c BW.bat now", false, {sh, dir.Path("BW.BAT"), "now"}},
       {sh, "/C tool.exe a;b", false, {dir.Path("tool"), "a;b"}},
+      {sh, "/C tool.exe \x81", false, {dir.Path("tool"), "\u00fc"}},  // ü in UTF-8
       {sh, "/C missing.bat", false, {}},
       {sh, "/C", false, {}},
       {sh, "", false, {sh}},  // a command prompt

@@ -102,6 +102,32 @@ TEST_F(SettingsTest, DriveKeysAreCheckedLikeTheEnvironment) {
             "\"" + dir.Path("plain") + "\" is not a directory");
 }
 
+TEST_F(SettingsTest, EveryMalformedEntryOfTheDrivesVariableIsNamed) {
+  const std::string good = "C=" + dir.Path();
+  EXPECT_THAT(settings::DrivesVariableProblems(good + ";d=" + dir.Path()), IsEmpty());
+  struct Case {
+    std::string value;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"CC=/x", {"BWQ_DRIVES: \"CC=/x\": \"CC\" is not a drive letter"}},
+      {"C=", {"BWQ_DRIVES: \"C=\": \"\" is not an absolute directory"}},
+      {"C:/srv", {"BWQ_DRIVES: \"C:/srv\": not LETTER=/directory"}},
+      {"C=relative/dir",
+       {"BWQ_DRIVES: \"C=relative/dir\": \"relative/dir\" is not an absolute directory"}},
+      {good + ";;" + good, {"BWQ_DRIVES: \"\": an empty entry"}},
+      {good + ";D=" + dir.Path("none"),
+       {"BWQ_DRIVES: \"D=" + dir.Path("none") + "\": \"" + dir.Path("none") +
+        "\": No such file or directory"}},
+      {"=/x;1=/",
+       {"BWQ_DRIVES: \"=/x\": \"\" is not a drive letter",
+        "BWQ_DRIVES: \"1=/\": \"1\" is not a drive letter"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(settings::DrivesVariableProblems(c.value), c.problems) << c.value;
+  }
+}
+
 TEST_F(SettingsTest, EditorsPassOverSectionsOfTheShell) {
   EXPECT_THAT(LoadText("[printer]\ncommand = lp\n", {.unknown_sections_are_errors = false}),
               IsEmpty());
