@@ -1,0 +1,133 @@
+#include "screen/file_picker.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/dos/files.h"
+#include "platform/dos/paths.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "screen/inside.h"
+#include "screen/kit.h"
+
+namespace bwq {
+namespace {
+
+uint8_t Upper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+std::string Row(const FileEntry& e, int width) {
+  char tail[48];
+  struct tm tm_buf;
+  std::tm* t = localtime_r(&e.modified, &tm_buf);
+  std::snprintf(tail, sizeof tail, " %12lld  %04d-%02d-%02d %02d:%02d",
+                static_cast<long long>(e.size), t ? t->tm_year + 1900 : 0, t ? t->tm_mon + 1 : 0,
+                t ? t->tm_mday : 0, t ? t->tm_hour : 0, t ? t->tm_min : 0);
+  int name_width = std::max(1, width - 2 - static_cast<int>(std::string_view(tail).size()));
+  std::string row = " " + e.name.substr(0, static_cast<std::size_t>(name_width));
+  row.resize(static_cast<std::size_t>(name_width) + 1, ' ');
+  row += tail;
+  row.resize(static_cast<std::size_t>(width), ' ');
+  return row;
+}
+
+}  // namespace
+
+std::vector<FileEntry> ListRegularFiles(const std::string& host_dir) {
+  std::vector<FileEntry> files;
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return files;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (stat((host_dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    files.push_back({dos::NameFromHost(name), static_cast<int64_t>(st.st_size), st.st_mtime});
+  }
+  closedir(d);
+  std::sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) {
+    if (a.modified != b.modified) return a.modified > b.modified;
+    return a.name < b.name;
+  });
+  return files;
+}
+
+std::optional<PickedFile> PickFile(std::string_view heading) {
+  const Inside in = InsideOfTopWindow();
+  const uint8_t text = TopWindow().text_attr;
+  const uint8_t bar = InverseOf(text);
+  std::vector<FileEntry> files = ListRegularFiles(dos::CurrentHostDir());
+  in.Clear(text);
+  in.Put(1, 1, heading, text);
+  const int list_top = 3;
+  const int list_rows = std::max(1, in.rows - list_top - 1);
+  in.Put(in.rows, 1, "Enter: open it   F2: always this file   Esc: back", text);
+  if (files.empty()) {
+    in.Put(list_top, 2, "There are no files in this directory. Press a key.", text);
+    if (host::ReadKey() == 0) host::ReadKey();
+    in.Clear(text);
+    return std::nullopt;
+  }
+  const int count = static_cast<int>(files.size());
+  int current = 0;
+  int first = 0;
+  for (;;) {
+    first = std::clamp(first, std::max(0, current - list_rows + 1), current);
+    for (int r = 0; r < list_rows; ++r) {
+      int i = first + r;
+      std::string row = i < count ? Row(files[i], in.cols) : std::string(in.cols, ' ');
+      in.Put(list_top + r, 1, row, i == current ? bar : text);
+    }
+    int k = host::ReadKey();
+    if (k == key::kEsc) break;
+    if (k == key::kEnter || k == 0) {
+      int scan = k == 0 ? host::ReadKey() : 0;
+      if (k == key::kEnter || scan == key::kF2) {
+        in.Clear(text);
+        return PickedFile{files[current].name, scan == key::kF2};
+      }
+      switch (scan) {
+        case key::kUp:
+          current = std::max(0, current - 1);
+          break;
+        case key::kDown:
+          current = std::min(count - 1, current + 1);
+          break;
+        case key::kPgUp:
+          current = std::max(0, current - list_rows);
+          first -= list_rows;
+          break;
+        case key::kPgDn:
+          current = std::min(count - 1, current + list_rows);
+          first += list_rows;
+          break;
+        case key::kHome:
+          current = 0;
+          break;
+        case key::kEnd:
+          current = count - 1;
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    // A first letter: the next file whose name starts with it, round the end.
+    uint8_t letter = Upper(static_cast<uint8_t>(k));
+    for (int step = 1; step <= count; ++step) {
+      int i = (current + step) % count;
+      if (!files[i].name.empty() && Upper(static_cast<uint8_t>(files[i].name[0])) == letter) {
+        current = i;
+        break;
+      }
+    }
+  }
+  in.Clear(text);
+  return std::nullopt;
+}
+
+}  // namespace bwq
