@@ -388,8 +388,16 @@ std::string PathFailureHint(int error, std::string_view dos_path) {
   if (error == kInvalidDrive) {
     char letter = HasDriveLetter(dos_path) ? Letter(Index(dos_path[0])) : CurrentDrive();
     const std::string d(1, letter);
-    return "Drive " + d + ": is not mapped to a host directory: set BWQ_DRIVES='" + d +
-           "=/host/dir' or add " + d + "=/host/dir to the [drives] section of BWQuen.ini.";
+    const std::string start = "Drive " + d + ": is not mapped to a host directory: ";
+    // The settings file's [drives] counts only while the variable is not set.
+    const char* env = std::getenv("BWQ_DRIVES");
+    if (env && *env) {
+      return start + "add " + d +
+             "=/host/dir to BWQ_DRIVES (while it is set, the [drives] section of BWQuen.ini is "
+             "not read).";
+    }
+    return start + "set BWQ_DRIVES='" + d + "=/host/dir' or add " + d +
+           "=/host/dir to the [drives] section of BWQuen.ini.";
   }
   if (error == kPathNotFound || error == kFileNotFound) {
     Resolved r = ResolveExisting(dos_path);

@@ -46,7 +46,8 @@ Resolved ResolveExisting(std::string_view dos_path);
 Resolved ResolveForCreate(std::string_view dos_path);
 
 // One line that tells the user what to do about a path that failed with
-// error: for an unmapped drive (15), its letter and how to map it; for a
+// error: for an unmapped drive (15), its letter and how to map it (in
+// BWQ_DRIVES, or while that is not set, in BWQuen.ini's [drives]); for a
 // missing file or directory (2, 3), the host path that was tried.
 // Empty when there is nothing to add.
 std::string PathFailureHint(int error, std::string_view dos_path);

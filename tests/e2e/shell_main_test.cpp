@@ -206,14 +206,19 @@ TEST_F(ShellMainTest, FatalStartUpsEndWithTheirErrorNumbers) {
     int records;  // of BWQuen.Mnu
     const char* menu_path;
     int code;
-    std::string hint;  // the line after the report; empty for none
+    std::string hint;            // the line after the report; empty for none
+    bool drives_in_ini = false;  // the drive mapped by BWQuen.ini, not BWQ_DRIVES
   };
   const Case cases[] = {
       {"MenuPath missing", 15, "c:\\bw\\gone", 3,
        "Host path tried: " + board + "/bw/gone (not found)."},
-      {"drive not mapped", 15, "d:\\bw", 15,
+      {"drive not in BWQ_DRIVES", 15, "d:\\bw", 15,
+       "Drive D: is not mapped to a host directory: add D=/host/dir to BWQ_DRIVES (while it is "
+       "set, the [drives] section of BWQuen.ini is not read)."},
+      {"drive not in BWQuen.ini", 15, "d:\\bw", 15,
        "Drive D: is not mapped to a host directory: set BWQ_DRIVES='D=/host/dir' or add "
-       "D=/host/dir to the [drives] section of BWQuen.ini."},
+       "D=/host/dir to the [drives] section of BWQuen.ini.",
+       true},
       {"fourteen menu records", 14, "c:\\bw", 100, ""},
   };
   for (const Case& c : cases) {
@@ -221,6 +226,14 @@ TEST_F(ShellMainTest, FatalStartUpsEndWithTheirErrorNumbers) {
     WriteMenu(c.records);
     WriteConfig(c.menu_path);
     rig::ProgramOptions options = Program();
+    fs::remove(Home() / "BWQuen.ini");
+    if (c.drives_in_ini) {
+      // The board's drive from the settings file, the variable not set.
+      WriteAll(Home() / "BWQuen.ini", "[drives]\nC = " + dir_.string() + "\n");
+      for (auto& [name, value] : options.env) {
+        if (name == "BWQ_DRIVES") value = "";
+      }
+    }
     options.cols = 250;  // the hint on one row, however long the board's path
     rig::PtyTerminal term(options);
     ASSERT_TRUE(term.Started()) << term.Error();

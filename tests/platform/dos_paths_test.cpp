@@ -8,6 +8,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "tests/platform/dos_test_dir.h"
+#include "tests/platform/scoped_env.h"
 
 namespace bwq::dos {
 namespace {
@@ -158,25 +159,35 @@ TEST_F(DosPathsTest, FailureHintsSayWhatToDo) {
   struct Case {
     int error;
     std::string dos;
-    std::string hint;  // "@" stands for the test directory
+    std::string hint;                   // "@" stands for the test directory
+    std::optional<std::string> drives;  // BWQ_DRIVES meanwhile
   };
   const Case cases[] = {
       {kInvalidDrive, "d:\\bw",
        "Drive D: is not mapped to a host directory: set BWQ_DRIVES='D=/host/dir' or add "
-       "D=/host/dir to the [drives] section of BWQuen.ini."},
+       "D=/host/dir to the [drives] section of BWQuen.ini.",
+       std::nullopt},
       {kInvalidDrive, "q:",
        "Drive Q: is not mapped to a host directory: set BWQ_DRIVES='Q=/host/dir' "
-       "or add Q=/host/dir to the [drives] section of BWQuen.ini."},
+       "or add Q=/host/dir to the [drives] section of BWQuen.ini.",
+       ""},  // set but empty counts as not set
+      {kInvalidDrive, "q:\\x",
+       "Drive Q: is not mapped to a host directory: add Q=/host/dir to BWQ_DRIVES (while it is "
+       "set, the [drives] section of BWQuen.ini is not read).",
+       "C=/srv/bbs"},
       {kPathNotFound, "c:\\bw\\work\\gone\\deeper",
-       "Host path tried: @/c/BW/Work/gone/deeper (not found)."},
+       "Host path tried: @/c/BW/Work/gone/deeper (not found).", std::nullopt},
       {kPathNotFound, "c:\\BW\\work\\notes.txt\\x",
-       "Host path tried: @/c/BW/Work/Notes.TXT/x (not found)."},
-      {kPathNotFound, "c:\\bw\\Data", "Host path tried: @/c/BW/Data (not a directory)."},
-      {kFileNotFound, "work\\gone.txt", "Host path tried: @/c/BW/Work/gone.txt (not found)."},
-      {kAccessDenied, "c:\\bw\\work", ""},
-      {kPathNotFound, "c:\\bw\\work", ""},  // there after all: nothing to tell
+       "Host path tried: @/c/BW/Work/Notes.TXT/x (not found).", std::nullopt},
+      {kPathNotFound, "c:\\bw\\Data", "Host path tried: @/c/BW/Data (not a directory).",
+       std::nullopt},
+      {kFileNotFound, "work\\gone.txt", "Host path tried: @/c/BW/Work/gone.txt (not found).",
+       std::nullopt},
+      {kAccessDenied, "c:\\bw\\work", "", std::nullopt},
+      {kPathNotFound, "c:\\bw\\work", "", std::nullopt},  // there after all: nothing to tell
   };
   for (const Case& c : cases) {
+    bwq::testing::ScopedEnv drives("BWQ_DRIVES", c.drives);
     std::string hint = c.hint;
     if (std::size_t at = hint.find('@'); at != std::string::npos) hint.replace(at, 1, dir_.Path());
     EXPECT_EQ(PathFailureHint(c.error, c.dos), hint) << c.dos;
