@@ -1,42 +1,259 @@
-// The entries of "BW Views". This version has no editors for the bulletin
-// board's data files: each entry says so and waits for a key.
+// The entries of "BW Views": record editors of the board's data files, driven
+// by the layouts the sysop gives in BWQuen.ini; the ratio pass over the
+// users file; packing the users file. An entry without its layout says so
+// and offers a raw view of the file.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos/dos_error.h"
+#include "platform/keys.h"
+#include "screen/editor_frame.h"
+#include "screen/kit.h"
+#include "shell/ratio.h"
 #include "shell/views/entries.h"
+#include "shell/views/layouts.h"
+#include "shell/views/pack.h"
+#include "shell/views/print_list.h"
+#include "shell/views/ratio_pass.h"
+#include "shell/views/raw_view.h"
+#include "shell/views/record_editor.h"
+#include "shell/views/view_text.h"
 
 namespace bwq::shell::views {
 
 namespace {
+
 constexpr std::string_view kNoEditor = "This entry has no editor in this version.";
+
+void Editor(std::string_view section, const EditorOptions& options) {
+  if (const layout::Layout* l = FindLayout(section)) {
+    RunRecordEditor(*l, options);
+  } else {
+    MissingLayout(section);
+  }
+}
+
+// A list of lines in the top window, scrolled with the arrows and pages;
+// F7 prints it, Esc returns.
+void ShowList(const std::vector<std::string>& lines, std::string_view footer) {
+  const crt::TextWindow w = crt::GetWindow();
+  const int rows = std::max(1, w.Height() - 2);
+  long top = 0;
+  std::string message;
+  for (;;) {
+    const long last_top = std::max(0L, static_cast<long>(lines.size()) - rows);
+    top = std::clamp(top, 0L, last_top);
+    for (int i = 0; i < rows; ++i) {
+      const std::size_t at = static_cast<std::size_t>(top + i);
+      WriteRow(1 + i, at < lines.size() ? lines[at] : "");
+    }
+    WriteRow(w.Height() - 1, message.empty() ? std::string(footer) : " " + message);
+    WriteRow(w.Height(), " Up/Down PgUp/PgDn Scroll   F7 Print   Esc Return");
+    int k = editor::NextCommandKey();
+    message.clear();
+    switch (k) {
+      case key::kEsc:
+        return;
+      case editor::kExtended + key::kUp:
+        --top;
+        break;
+      case editor::kExtended + key::kDown:
+        ++top;
+        break;
+      case editor::kExtended + key::kPgUp:
+        top -= rows;
+        break;
+      case editor::kExtended + key::kPgDn:
+        top += rows;
+        break;
+      case editor::kExtended + key::kHome:
+        top = 0;
+        break;
+      case editor::kExtended + key::kEnd:
+        top = last_top;
+        break;
+      case editor::kExtended + key::kF7: {
+        std::size_t next = 0;
+        std::string failure = PrintLines([&](std::string& line) {
+          if (next >= lines.size()) return false;
+          line = lines[next++];
+          return true;
+        });
+        message = failure.empty() ? "Printed " + std::to_string(lines.size()) + " lines."
+                                  : "Not printed: " + failure;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+std::string Number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.0f", v);
+  return buffer;
+}
+
+std::string Column(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The ratio pass, in the watch window that RatioBanner left on top.
+void CheckRatios(const layout::Layout& users) {
+  RecordStore store(users);
+  if (int err = store.Open(false)) {
+    crt::ClrScr();
+    WriteRow(1, users.file + ": DOS error " + std::to_string(err));
+    WriteRow(3, "<<< Press Any Key To Continue >>>");
+    editor::WaitForKeyPress();
+    return;
+  }
+  std::optional<Ratio> ratio;
+  for (;;) {
+    crt::ClrScr();
+    WriteRow(1, std::to_string(store.Count()) + " users in " + users.file);
+    std::string typed = AskRow(2, "Ratio U:D (e.g. 1:5): ");
+    if (typed.empty()) return;
+    ratio = ParseRatio(typed);
+    if (ratio) break;
+    WriteRow(3, "Type two whole numbers, as 1:5");
+    editor::WaitForKeyPress();
+  }
+  RatioResult result = RunRatioPass(store, *ratio, kRatioLockLimit, [](long i, long count) {
+    if (i % 64 == 0 || i + 1 == count) {
+      WriteRow(3, "Checking " + std::to_string(i + 1) + " of " + std::to_string(count));
+    }
+  });
+
+  const std::string over = std::to_string(ratio->uploads) + ":" + std::to_string(ratio->downloads);
+  std::vector<std::string> lines;
+  lines.push_back(" Users whose downloads exceed " + over + " against their uploads");
+  lines.push_back("");
+  lines.push_back(" " + Column("No.", 7) +
+                  Column(users.KeyField() ? users.KeyField()->name : "", 32) +
+                  Column("Uploads", 11) + "Downloads");
+  for (const RatioUser& u : result.over) {
+    lines.push_back(" " + Column(std::to_string(u.index + 1), 7) + Column(u.name, 32) +
+                    Column(Number(u.uploads), 11) + Number(u.downloads));
+  }
+  if (result.over.empty()) lines.push_back(" Nobody.");
+  std::string footer = " " + std::to_string(result.over.size()) + " of " +
+                       std::to_string(result.checked) + " users over " + over;
+  if (!result.skipped.empty()) {
+    footer += "; " + std::to_string(result.skipped.size()) + " in use by another node passed over";
+  }
+  if (result.error != 0) footer += "; stopped by DOS error " + std::to_string(result.error);
+  OpenWindow(3, 3, 21, 76, MakeAttr(14, 1), MakeAttr(14, 1), 2, 8, 2, 0);
+  FrameTitle(2, MakeAttr(14, 4), "[ Ratio " + over + " ]");
+  ShowList(lines, footer);
+  CloseWindow();
+}
+
 }  // namespace
 
 void ViewChgUsers() {
-  NotInThisVersion("View/Chg Users", kNoEditor);
+  Editor("users", {});
 }
 void FileAreas() {
-  NotInThisVersion("File Areas", kNoEditor);
+  Editor("fileareas", {});
 }
 void Conferences() {
-  NotInThisVersion("Conferences", kNoEditor);
+  Editor("conferences", {});
 }
 void NodeData() {
-  NotInThisVersion("Node Data(BW 3.X)", kNoEditor);
+  Editor("nodedata", {.single_record = true});
 }
 void SystemData() {
-  NotInThisVersion("System Data(BW 3.X)", kNoEditor);
+  Editor("systemdata", {.single_record = true});
 }
 void Events() {
-  NotInThisVersion("Events", kNoEditor);
+  Editor("events", {});
 }
+
 void TarvexRatios() {
-  NotInThisVersion("Tarvex Ratios", kNoEditor);
+  const layout::Layout* users = FindLayout("users");
+  if (!users) {
+    MissingLayout("users");
+    return;
+  }
+  if (users->uploads < 0 || users->downloads < 0) {
+    ShowNotice("The [users] layout names no uploads = and downloads = fields.");
+    return;
+  }
+  RatioBanner();
+  CheckRatios(*users);
+  for (int i = 0; i < 3; ++i) CloseWindow();
 }
+
 void UsersPointers() {
-  NotInThisVersion("Users Pointers", kNoEditor);
+  if (const layout::Layout* l = FindLayout("userpointers")) {
+    RunRecordEditor(*l, {.read_only = true});
+  } else {
+    NotInThisVersion("Users Pointers", kNoEditor);
+  }
 }
+
 void PackUsers() {
-  NotInThisVersion("Pack Users", kNoEditor);
+  const layout::Layout* users = FindLayout("users");
+  if (!users) {
+    MissingLayout("users");
+    return;
+  }
+  if (users->deleted < 0) {
+    ShowNotice("The [users] layout names no deleted = field to pack by.");
+    return;
+  }
+  RecordStore store(*users);
+  if (int err = store.Open(true)) {
+    ShowNotice(users->file + " cannot be opened for writing (DOS error " + std::to_string(err) +
+               ").");
+    return;
+  }
+  crt::ClrScr();
+  int err = 0;
+  const long count = store.Count();
+  const long deleted = CountDeleted(store, err);
+  if (err != 0) {
+    ShowNotice(users->file + " cannot be read (DOS error " + std::to_string(err) + ").");
+    return;
+  }
+  WriteRow(2, " " + users->file + " holds " + std::to_string(count) + " records, " +
+                  std::to_string(deleted) + " of them marked deleted.");
+  if (deleted == 0) {
+    WriteRow(4, " Nothing to pack.");
+    WriteRow(6, " <<< Press Any Key To Continue >>>");
+    editor::WaitForKeyPress();
+    return;
+  }
+  std::string answer = AskRow(4, " Pack the users file now Y/N: ");
+  if (!editor::IsYes(answer)) return;
+  WriteRow(6, " Packing...");
+  PackResult r = PackFile(store);
+  if (r.error == 0) {
+    WriteRow(6, " Packed: " + std::to_string(r.kept) + " records kept, " +
+                    std::to_string(r.removed) + " removed.");
+    WriteRow(7, " The old file is kept as " + r.backup_name + ".");
+  } else if (r.error == dos::kLockViolation) {
+    WriteRow(6, " A record is in use by another node: nothing was packed.");
+  } else {
+    WriteRow(6, " Pack failed while " + std::string(StepText(r.step)) + " (DOS error " +
+                    std::to_string(r.error) + ").");
+    WriteRow(7, " " + users->file + " is as it was.");
+  }
+  WriteRow(9, " <<< Press Any Key To Continue >>>");
+  editor::WaitForKeyPress();
 }
+
 void MessageInfo() {
-  NotInThisVersion("Message Info", kNoEditor);
+  if (const layout::Layout* l = FindLayout("messageinfo")) {
+    RunRecordEditor(*l, {.read_only = true});
+  } else {
+    NotInThisVersion("Message Info", kNoEditor);
+  }
 }
 
 }  // namespace bwq::shell::views

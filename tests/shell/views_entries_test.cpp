@@ -38,8 +38,19 @@ TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
   // Named by their menu texts (a text's trailing blank stands in the
   // notice's padding).
   std::vector<Case> cases;
-  for (const ViewEntry& e : ViewsEntries)
-    cases.push_back({&e.run, std::string(e.label), "no editor"});
+  // Without a layout in the settings file, the data-file entries name the
+  // section they need and offer the raw view (R; any other key returns).
+  const char* sections[] = {"users",  "fileareas", "conferences", "nodedata", "systemdata",
+                            "events", "users",     nullptr,       "users",    nullptr};
+  for (std::size_t i = 0; i < ViewsEntries.size(); ++i) {
+    const ViewEntry& e = ViewsEntries[i];
+    if (sections[i]) {
+      cases.push_back(
+          {&e.run, "has no [" + std::string(sections[i]) + "] section", "Any other key returns"});
+    } else {
+      cases.push_back({&e.run, std::string(e.label), "no editor"});
+    }
+  }
   for (const LogEntry& e : LogsEntries) {
     bool prints = e.label.starts_with("Print");
     cases.push_back({&e.run, std::string(e.label), prints ? "prints nothing" : "no viewer"});
@@ -65,7 +76,9 @@ TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
     }
     EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
     EXPECT_NE(shown.find(c.missing), std::string::npos) << shown;
-    EXPECT_NE(shown.find("<<< Press Any Key To Continue >>>"), std::string::npos) << shown;
+    if (c.missing != "Any other key returns") {
+      EXPECT_NE(shown.find("<<< Press Any Key To Continue >>>"), std::string::npos) << shown;
+    }
     // Nothing outside the inside changed, and nothing inside scrolled away.
     std::vector<uint8_t> after = Snapshot();
     for (int row = 1; row <= 25; ++row) {

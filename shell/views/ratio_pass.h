@@ -1,0 +1,48 @@
+// The upload/download ratio pass over the users file: every record read
+// under its lock, a record that another node holds waited for at most a
+// limit, and the users whose downloads exceed the ratio against their
+// uploads collected.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/views/record_store.h"
+
+namespace bwq::shell::views {
+
+// Uploads to downloads: 1:5 lets a user take five files for each one given.
+struct Ratio {
+  long uploads = 1;
+  long downloads = 1;
+};
+// "1:5", or "5" for 1:5; both whole numbers from 1 on.
+std::optional<Ratio> ParseRatio(std::string_view typed);
+
+struct RatioUser {
+  long index = 0;
+  std::string name;
+  double uploads = 0;
+  double downloads = 0;
+};
+
+struct RatioResult {
+  std::vector<RatioUser> over;
+  std::vector<long> skipped;  // held by another node past the limit
+  long checked = 0;
+  int error = 0;  // a DOS error that ended the pass early
+};
+
+// How long a locked record is waited for, in seconds.
+constexpr uint16_t kRatioLockLimit = 5;
+
+// progress(index, count) is called before each record. Deleted records are
+// passed over. Needs a layout that names uploads and downloads.
+RatioResult RunRatioPass(const RecordStore& store, Ratio ratio, uint16_t limit,
+                         const std::function<void(long, long)>& progress = {});
+
+}  // namespace bwq::shell::views

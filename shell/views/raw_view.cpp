@@ -1,0 +1,150 @@
+#include "shell/views/raw_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "common/layout.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "screen/editor_frame.h"
+#include "screen/kit.h"
+#include "shell/views/record_store.h"
+#include "shell/views/view_text.h"
+
+namespace bwq::shell::views {
+namespace {
+
+// A whole number from min to max, asked until one is given; nothing for
+// Enter alone.
+std::optional<long> AskNumber(int row, std::string_view prompt, long min, long max,
+                              std::optional<long> empty_means = std::nullopt) {
+  for (;;) {
+    std::string typed = AskRow(row, prompt);
+    if (typed.empty()) return empty_means;
+    auto n = crt::ParseNumber(typed);
+    if (n && *n >= min && *n <= max) return n;
+    WriteRow(row + 1, " Give a whole number from " + std::to_string(min) + " to " +
+                          std::to_string(max) + ".");
+  }
+}
+
+// One line of the dump: decimal offset, hex bytes, the bytes as text.
+std::string DumpLine(std::size_t offset, const uint8_t* bytes, std::size_t n, std::size_t per_row) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%5zu ", offset);
+  std::string line = buffer;
+  for (std::size_t i = 0; i < per_row; ++i) {
+    if (i < n) {
+      std::snprintf(buffer, sizeof buffer, "%02X ", bytes[i]);
+      line += buffer;
+    } else {
+      line += "   ";
+    }
+  }
+  line += ' ';
+  for (std::size_t i = 0; i < n; ++i) {
+    // The console takes control bytes as commands; they show as dots.
+    line += bytes[i] < 32 || bytes[i] == 255 ? '.' : static_cast<char>(bytes[i]);
+  }
+  return line;
+}
+
+}  // namespace
+
+void MissingLayout(std::string_view section) {
+  const std::string name(section);
+  for (;;) {
+    crt::ClrScr();
+    WriteRow(2, " BWQuen.ini has no [" + name + "] section:");
+    WriteRow(3, " the layout of this file is not known.");
+    WriteRow(4, " For example:");
+    WriteRow(5, "   [" + name + "]  file = DATA.BBS  record = 256");
+    WriteRow(6, "   field = Name, string, 0, 36");
+    WriteRow(7, " (one setting a line; the manual tells all)");
+    WriteRow(9, " <R> Raw view of a file, to find the offsets");
+    WriteRow(10, " Any other key returns");
+    int k = editor::NextCommandKey();
+    if (k != 'R') return;
+    std::string file = AskRow(11, " File name: ");
+    if (file.empty()) continue;
+    auto size = AskNumber(12, " Bytes per record: ", 1, static_cast<long>(layout::kMaxRecordSize));
+    if (!size) continue;
+    auto header = AskNumber(13, " Bytes before the first record (Enter: 0): ", 0,
+                            static_cast<long>(layout::kMaxRecordSize), 0L);
+    RunRawView(file, static_cast<std::size_t>(*size), static_cast<std::size_t>(header.value_or(0)));
+  }
+}
+
+void RunRawView(std::string_view dos_name, std::size_t record_size, std::size_t header) {
+  layout::Layout raw;
+  raw.file = std::string(dos_name);
+  raw.record_size = record_size;
+  raw.header = header;
+  RecordStore store(raw);
+  const crt::TextWindow w = crt::GetWindow();
+  crt::ClrScr();
+  if (int err = store.Open(false)) {
+    WriteRow(2, " " + raw.file + " cannot be opened (DOS error " + std::to_string(err) + ").");
+    WriteRow(4, " <<< Press Any Key To Continue >>>");
+    editor::WaitForKeyPress();
+    return;
+  }
+  const std::size_t per_row = w.Width() - 1 >= 71 ? 16 : 8;
+  const int rows = std::max(1, w.Height() - 3);
+  const long lines = static_cast<long>((record_size + per_row - 1) / per_row);
+  long index = 0;
+  long scroll = 0;
+  for (;;) {
+    const long count = store.Count();
+    index = std::clamp(index, 0L, std::max(0L, count - 1));
+    scroll = std::clamp(scroll, 0L, std::max(0L, lines - rows));
+    Record record;
+    const bool have = count > 0 && store.Read(index, record) == 0;
+    WriteRow(1, " " + raw.file + "  record " + std::to_string(have ? index + 1 : 0) + " of " +
+                    std::to_string(count) + "  (" + std::to_string(record_size) + " bytes)");
+    for (int i = 0; i < rows; ++i) {
+      const long line = scroll + i;
+      if (!have || line >= lines) {
+        WriteRow(2 + i, "");
+        continue;
+      }
+      const std::size_t at = static_cast<std::size_t>(line) * per_row;
+      WriteRow(2 + i,
+               DumpLine(at, record.data() + at, std::min(per_row, record_size - at), per_row));
+    }
+    WriteRow(w.Height() - 1, "");
+    WriteRow(w.Height(), lines > rows ? " PgUp/PgDn Record  Home/End  Up/Down Scroll  Esc Return"
+                                      : " PgUp/PgDn Record  Home/End First/Last  Esc Return");
+    int k = editor::NextCommandKey();
+    switch (k) {
+      case key::kEsc:
+        crt::ClrScr();
+        return;
+      case editor::kExtended + key::kPgDn:
+        ++index;
+        scroll = 0;
+        break;
+      case editor::kExtended + key::kPgUp:
+        --index;
+        scroll = 0;
+        break;
+      case editor::kExtended + key::kHome:
+        index = 0;
+        break;
+      case editor::kExtended + key::kEnd:
+        index = count - 1;
+        break;
+      case editor::kExtended + key::kDown:
+        ++scroll;
+        break;
+      case editor::kExtended + key::kUp:
+        --scroll;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace bwq::shell::views

@@ -1,0 +1,458 @@
+#include "shell/views/record_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos/dos_error.h"
+#include "platform/keys.h"
+#include "screen/editor_frame.h"
+#include "screen/kit.h"
+#include "shell/views/print_list.h"
+#include "shell/views/record_store.h"
+#include "shell/views/view_text.h"
+
+namespace bwq::shell::views {
+namespace {
+
+using fields::Field;
+
+constexpr std::string_view kInUse = "Record in use by another node";
+constexpr long kLocateRun = 4096;
+
+// The letters of a form's lines; Q quits, as in the other editors.
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPRSTUVWXYZ";
+
+char Fold(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ContainsFolded(std::string_view hay, std::string_view folded_needle) {
+  if (folded_needle.size() > hay.size()) return false;
+  for (std::size_t i = 0; i + folded_needle.size() <= hay.size(); ++i) {
+    std::size_t j = 0;
+    while (j < folded_needle.size() && Fold(hay[i + j]) == folded_needle[j]) ++j;
+    if (j == folded_needle.size()) return true;
+  }
+  return false;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() > width) text.resize(width);
+  text.resize(width, ' ');
+  return text;
+}
+
+// Blue on cyan for the highlighted record: the window's colours swapped.
+uint8_t Highlight(uint8_t attr) {
+  return static_cast<uint8_t>(((attr & 0x07) << 4) | ((attr >> 4) & 0x07) | (attr & 0x08));
+}
+
+bool IsText(const Field& f) {
+  return f.type == fields::FieldType::kShortString || f.type == fields::FieldType::kFixedText;
+}
+
+std::string Describe(int err) {
+  return "Not written: DOS error " + std::to_string(err) + ".";
+}
+
+class RecordEditor {
+ public:
+  RecordEditor(const layout::Layout& layout, const EditorOptions& options)
+      : layout_(layout), store_(layout), options_(options) {}
+
+  void Run() {
+    window_ = crt::GetWindow();
+    attr_ = crt::TextAttr();
+    width_ = static_cast<std::size_t>(std::max(10, window_.Width() - 1));
+    int err = store_.Open(!options_.read_only);
+    if (err == dos::kAccessDenied && !options_.read_only) {
+      err = store_.Open(false);
+      if (err == 0) message_ = layout_.file + " is read-only: nothing can be changed.";
+    }
+    if (err != 0) {
+      Notice(layout_.file + " cannot be opened (DOS error " + std::to_string(err) + ").");
+      return;
+    }
+    if (options_.single_record) {
+      if (store_.Count() == 0) {
+        Notice(layout_.file + " holds no record.");
+      } else {
+        Form(0);
+      }
+    } else {
+      List();
+    }
+    crt::SetTextAttr(attr_);
+    crt::ClrScr();
+  }
+
+ private:
+  int Height() const { return window_.Height(); }
+  int ListRows() const { return std::max(1, Height() - 3); }
+  int FormRows() const { return std::clamp(Height() - 4, 1, static_cast<int>(kLetters.size())); }
+  bool CanChange() const { return store_.Writable(); }
+
+  void Line(int row, std::string_view text, bool highlighted = false) {
+    if (row < 1 || row > Height()) return;
+    crt::GotoXY(1, row);
+    crt::SetTextAttr(highlighted ? Highlight(attr_) : attr_);
+    crt::Write(Padded(std::string(text), width_));
+    crt::SetTextAttr(attr_);
+  }
+
+  void Notice(const std::string& text) { ShowNotice(text); }
+
+  // Asks on the row above the last, so that Enter does not scroll the
+  // window; the answer as typed.
+  std::string Ask(std::string_view prompt) {
+    Line(Height() - 1, "");
+    crt::GotoXY(1, Height() - 1);
+    crt::Write(prompt);
+    CursorOn();
+    std::string answer = editor::ReadAnswer();
+    CursorOff();
+    return answer;
+  }
+
+  static std::string DropTrailingBlanks(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+
+  std::string KeyName() const {
+    const Field* key = layout_.KeyField();
+    return key ? key->name : "record";
+  }
+
+  std::string KeyText(const Record& r) const {
+    const Field* key = layout_.KeyField();
+    return key ? fields::Show(*key, r) : "";
+  }
+
+  bool Deleted(const Record& r) const {
+    const Field* mark = layout_.Get(layout_.deleted);
+    return mark && fields::IsSet(*mark, r);
+  }
+
+  // --- The list ---
+
+  void List() {
+    for (;;) {
+      const long count = store_.Count();
+      current_ = std::clamp(current_, 0L, std::max(0L, count - 1));
+      if (current_ < top_) top_ = current_;
+      if (current_ >= top_ + ListRows()) top_ = current_ - ListRows() + 1;
+      DrawList(count);
+      int k = editor::NextCommandKey();
+      message_.clear();
+      switch (k) {
+        case key::kEsc:
+          return;
+        case key::kEnter:
+          if (count > 0) Form(current_);
+          break;
+        case editor::kExtended + key::kUp:
+          --current_;
+          break;
+        case editor::kExtended + key::kDown:
+          ++current_;
+          break;
+        case editor::kExtended + key::kPgUp:
+          current_ -= ListRows();
+          break;
+        case editor::kExtended + key::kPgDn:
+          current_ += ListRows();
+          break;
+        case editor::kExtended + key::kHome:
+          current_ = 0;
+          break;
+        case editor::kExtended + key::kEnd:
+          current_ = count - 1;
+          break;
+        case editor::kExtended + key::kF1:
+          Help();
+          break;
+        case editor::kExtended + key::kF2:
+          Add();
+          break;
+        case editor::kExtended + key::kF5:
+          Locate();
+          break;
+        case editor::kExtended + key::kF7:
+          Print(count);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  std::string ListLine(long index, const Record& r, int digits) const {
+    std::string number = std::to_string(index + 1);
+    number.insert(
+        0, static_cast<std::size_t>(std::max(0, digits - static_cast<int>(number.size()))), ' ');
+    return " " + number + (Deleted(r) ? "* " : "  ") + KeyText(r);
+  }
+
+  int Digits(long count) const {
+    return std::max(3, static_cast<int>(std::to_string(std::max(1L, count)).size()));
+  }
+
+  void DrawList(long count) {
+    const int digits = Digits(count);
+    Line(1, " " + layout_.file + ": " + std::to_string(count) + " record" +
+                (count == 1 ? "" : "s") + "    " +
+                std::string(static_cast<std::size_t>(digits), ' ') + KeyName());
+    std::vector<uint8_t> run;
+    long got = 0;
+    if (count > 0) store_.ReadRun(top_, ListRows(), run, got);
+    for (int i = 0; i < ListRows(); ++i) {
+      const long index = top_ + i;
+      if (i < got) {
+        Record r(run.begin() + static_cast<long>(i * layout_.record_size),
+                 run.begin() + static_cast<long>((i + 1) * layout_.record_size));
+        Line(2 + i, ListLine(index, r, digits), index == current_);
+      } else if (i == 0 && count == 0) {
+        Line(2, CanChange() ? " No records yet: F2 adds one." : " No records.");
+      } else {
+        Line(2 + i, "");
+      }
+    }
+    Line(Height() - 1, message_.empty() ? "" : " " + message_);
+    Line(Height(), CanChange() ? " Enter Open  F2 Add  F5 Locate  F7 Print  F1 Help  Esc Return"
+                               : " Enter Open  F5 Locate  F7 Print  F1 Help  Esc Return");
+  }
+
+  void Add() {
+    if (!CanChange()) return;
+    const Field* key = layout_.KeyField();
+    Record record(layout_.record_size, 0);
+    for (;;) {
+      std::string typed = DropTrailingBlanks(Ask("New record, " + KeyName() + ": "));
+      if (typed.empty()) return;
+      if (!key) break;
+      auto wrong = fields::Parse(*key, typed, record);
+      if (!wrong) break;
+      message_ = *wrong;
+      DrawList(store_.Count());
+    }
+    long index = 0;
+    int err = store_.Append(record, index);
+    if (err != 0) {
+      message_ = err == dos::kLockViolation ? std::string(kInUse) : Describe(err);
+      return;
+    }
+    current_ = index;
+    message_ = "Record " + std::to_string(index + 1) + " added.";
+    Form(index);
+  }
+
+  void Locate() {
+    std::string typed = DropTrailingBlanks(Ask("Locate " + KeyName() + ": "));
+    if (typed.empty()) return;
+    long found = LocateKey(store_, typed, current_ + 1);
+    if (found < 0) {
+      message_ = "No " + KeyName() + " holds \"" + typed + "\".";
+    } else {
+      current_ = found;
+    }
+  }
+
+  void Print(long count) {
+    Line(Height() - 1, " Printing...");
+    const int digits = Digits(count);
+    long index = -1;
+    std::vector<uint8_t> run;
+    long run_first = 0, run_got = 0;
+    std::string failure = PrintLines([&](std::string& line) {
+      if (index < 0) {
+        line = layout_.file + ": " + std::to_string(count) + " records";
+        ++index;
+        return true;
+      }
+      if (index >= count) return false;
+      if (index >= run_first + run_got) {
+        run_first = index;
+        if (store_.ReadRun(index, kLocateRun, run, run_got) != 0 || run_got == 0) return false;
+      }
+      const std::size_t at = static_cast<std::size_t>(index - run_first) * layout_.record_size;
+      Record r(run.begin() + static_cast<long>(at),
+               run.begin() + static_cast<long>(at + layout_.record_size));
+      line = ListLine(index, r, digits);
+      ++index;
+      return true;
+    });
+    message_ = failure.empty() ? "Printed " + std::to_string(std::max(0L, index)) + " records."
+                               : "Not printed: " + failure;
+  }
+
+  void Help() {
+    const std::string key = KeyName();
+    const std::string add = "F2         adds a record: its " + key + " is asked first";
+    const std::string locate = "F5         finds a " + key + " (any case), from the next record on";
+    const std::array<std::string_view, 12> lines = {
+        "Up, Down, PgUp, PgDn, Home, End  move through the records",
+        "Enter      opens the record's form",
+        add,
+        locate,
+        "F7         prints the list of records",
+        "Esc        returns",
+        "",
+        "In a record's form:",
+        "A letter   changes that field; Enter alone keeps it as it was",
+        "+ and -    the next and the previous record",
+        "PgUp/PgDn  more fields, when they fill more than one page",
+        "Q, Esc     back to the list",
+    };
+    editor::ShowHelpScreen("[ Help: " + layout_.file + " ]", 0, lines);
+  }
+
+  // --- The form ---
+
+  int Pages() const {
+    return std::max(
+        1, static_cast<int>((layout_.fields.size() + static_cast<std::size_t>(FormRows()) - 1) /
+                            static_cast<std::size_t>(FormRows())));
+  }
+
+  void Form(long index) {
+    int page = 0;
+    for (;;) {
+      const long count = store_.Count();
+      if (index >= count) return;
+      Record record;
+      if (int err = store_.Read(index, record)) {
+        message_ = "Cannot read record " + std::to_string(index + 1) + " (DOS error " +
+                   std::to_string(err) + ").";
+        return;
+      }
+      DrawForm(index, count, record, page);
+      int k = editor::NextCommandKey();
+      message_.clear();
+      if (k == 'Q' || k == key::kEsc) return;
+      if (k == '+' && !options_.single_record) {
+        index = index + 1 >= count ? 0 : index + 1;
+        current_ = index;
+      } else if (k == '-' && !options_.single_record) {
+        index = index == 0 ? count - 1 : index - 1;
+        current_ = index;
+      } else if (k == editor::kExtended + key::kPgDn) {
+        page = std::min(page + 1, Pages() - 1);
+      } else if (k == editor::kExtended + key::kPgUp) {
+        page = std::max(page - 1, 0);
+      } else if (k == editor::kExtended + key::kF1) {
+        Help();
+      } else if (k >= 'A' && k <= 'Z' && k != 'Q') {
+        std::size_t letter = kLetters.find(static_cast<char>(k));
+        std::size_t f = static_cast<std::size_t>(page * FormRows()) + letter;
+        if (letter < static_cast<std::size_t>(FormRows()) && f < layout_.fields.size()) {
+          Change(index, count, page, layout_.fields[f], record);
+        }
+      }
+    }
+  }
+
+  void DrawForm(long index, long count, const Record& record, int page) {
+    std::string head = " Record " + std::to_string(index + 1) + " of " + std::to_string(count);
+    if (Deleted(record)) head += "   (marked deleted)";
+    if (!CanChange()) head += "   (read only)";
+    Line(1, head);
+    for (int i = 0; i < FormRows(); ++i) {
+      std::size_t f = static_cast<std::size_t>(page * FormRows() + i);
+      if (f >= layout_.fields.size()) {
+        Line(2 + i, "");
+        continue;
+      }
+      const Field& field = layout_.fields[f];
+      Line(2 + i, std::string(" <") + kLetters[static_cast<std::size_t>(i)] + "> " + field.name +
+                      ": " + fields::Show(field, record));
+    }
+    std::string keys = options_.single_record ? " <Q> Quit" : " <Q> Quit   +/- Next/Previous";
+    if (Pages() > 1) {
+      keys += "   PgUp/PgDn Fields " + std::to_string(page + 1) + "/" + std::to_string(Pages());
+    }
+    Line(Height() - 2, keys);
+    Line(Height() - 1, " Command ==> ");
+    Line(Height(), message_.empty() ? "" : " " + message_);
+    crt::GotoXY(14, Height() - 1);
+  }
+
+  // Asks for the field's new value until the answer is good (Enter alone
+  // keeps it), then writes it into the record as the file holds it now.
+  void Change(long index, long count, int page, const Field& field, const Record& shown) {
+    if (!CanChange()) {
+      message_ = layout_.file + " is open for reading only.";
+      return;
+    }
+    for (;;) {
+      // Enter alone keeps the field; for a text, blanks alone empty it.
+      const std::string raw = Ask(" Command ==> " + field.name + ": ");
+      if (raw.empty()) return;
+      const std::string typed = IsText(field) ? DropTrailingBlanks(raw) : raw;
+      Record scratch = shown;
+      auto wrong = fields::Parse(field, typed, scratch);
+      if (wrong) {
+        // Drawn again: a long answer may have scrolled the window.
+        message_ = *wrong;
+        DrawForm(index, count, shown, page);
+        continue;
+      }
+      message_.clear();
+      int err = store_.ChangeField(index, field, [&](std::span<uint8_t> r) {
+        fields::Parse(field, typed, r);
+        return true;
+      });
+      if (err == dos::kLockViolation) {
+        message_ = kInUse;
+      } else if (err != 0) {
+        message_ = Describe(err);
+      }
+      return;
+    }
+  }
+
+  const layout::Layout& layout_;
+  RecordStore store_;
+  EditorOptions options_;
+  crt::TextWindow window_;
+  uint8_t attr_ = 7;
+  std::size_t width_ = 70;
+  long current_ = 0;
+  long top_ = 0;
+  std::string message_;
+};
+
+}  // namespace
+
+long LocateKey(const RecordStore& store, std::string_view text, long from) {
+  const layout::Layout& layout = store.Layout();
+  const Field* key = layout.KeyField();
+  const long count = store.Count();
+  if (!key || count == 0) return -1;
+  std::string needle;
+  for (char c : text) needle += Fold(c);
+  from = ((from % count) + count) % count;
+  std::vector<uint8_t> run;
+  // From `from` to the end, then from the start to `from`.
+  for (auto [first, last] : {std::pair{from, count}, std::pair{0L, from}}) {
+    for (long at = first; at < last; at += kLocateRun) {
+      long got = 0;
+      if (store.ReadRun(at, std::min(kLocateRun, last - at), run, got) != 0) return -1;
+      for (long i = 0; i < got; ++i) {
+        std::span<const uint8_t> r(run.data() + static_cast<std::size_t>(i) * layout.record_size,
+                                   layout.record_size);
+        if (ContainsFolded(fields::Show(*key, r), needle)) return at + i;
+      }
+    }
+  }
+  return -1;
+}
+
+void RunRecordEditor(const layout::Layout& layout, const EditorOptions& options) {
+  RecordEditor editor(layout, options);
+  editor.Run();
+}
+
+}  // namespace bwq::shell::views

@@ -1,0 +1,18 @@
+// Text rows of the data-file views inside the console's current window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bwq::shell::views {
+
+// Writes text at row of the window, cut to (or padded to) the window's
+// width less one column, so the console never wraps or scrolls.
+void WriteRow(int row, std::string text);
+// Writes prompt at row and reads a typed answer there (cursor shown while
+// typing); trailing blanks dropped.
+std::string AskRow(int row, std::string_view prompt);
+// A notice at row 2 with the press-any-key line under it; waits for a key.
+void ShowNotice(const std::string& text);
+
+}  // namespace bwq::shell::views

@@ -1,0 +1,281 @@
+// The record editor, headless: the list, the form, checked answers, locks,
+// adding, locating and printing; the raw view of a file without a layout;
+// the ratio pass.
+#include "shell/views/record_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/keys.h"
+#include "screen/kit.h"
+#include "shell/views/print_list.h"
+#include "shell/views/ratio_pass.h"
+#include "shell/views/raw_view.h"
+#include "shell/views/record_store.h"
+#include "tests/platform/other_node_lock.h"
+#include "tests/screen/screen_rows.h"
+#include "tests/shell/views_fixture.h"
+
+namespace bwq::shell::views {
+namespace {
+
+using namespace bwq::testing;
+
+// The users editor's window: inside rows 4 to 22, columns 5 to 76.
+constexpr int kTop = 3;
+
+class RecordEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.WriteFile("USERS.BBS", UsersFile(FiveUsers()));
+    dir.Cd("");
+    crt::Reset();
+    InitWindows();
+    ASSERT_TRUE(OpenWindow(3, 4, 21, 74, MakeAttr(11, 1), MakeAttr(10, 4), 5, 8, 2, 0));
+    inside = crt::GetWindow();
+  }
+  void TearDown() override { SetListPrinter(nullptr); }
+
+  // Row n of the window's inside, trailing blanks dropped.
+  std::string Row(int n) {
+    std::string text = RowText(kTop + n, inside.left, inside.right);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  std::string AllRows() {
+    std::string all;
+    for (int n = 1; n <= inside.Height(); ++n) all += Row(n) + "\n";
+    return all;
+  }
+  // Light blue on cyan: the window's colours swapped.
+  bool Highlighted(int n) { return Screen().Attr(kTop + n, inside.left) == 0x39; }
+  // Runs the editor on the keys typed so far; the screen as the last key
+  // left it (the keys end before Esc leaves the editor).
+  void RunUntilKeysEnd(const EditorOptions& options = {}) {
+    EXPECT_THROW(RunRecordEditor(layout, options), OutOfKeys);
+  }
+  void Run(const EditorOptions& options = {}) {
+    RunRecordEditor(layout, options);
+    EXPECT_EQ(host.device.Pending(), 0u);
+    EXPECT_EQ(OpenWindowCount(), 1);
+    EXPECT_EQ(crt::GetWindow(), inside);
+  }
+  std::string File() { return dir.ReadFile("USERS.BBS"); }
+
+  DosTestDir dir;
+  HeadlessHost host;
+  layout::Layout layout = UsersLayout();
+  crt::TextWindow inside;
+};
+
+TEST_F(RecordEditorTest, TheListShowsNumberAndKeyAndMovesWithTheKeys) {
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(1), " USERS.BBS: 5 records       Name");
+  EXPECT_EQ(Row(2), "   1  Ann Archer");
+  EXPECT_EQ(Row(3), "   2* Bob Baker");  // marked deleted
+  EXPECT_EQ(Row(6), "   5  Eve Ember");
+  EXPECT_TRUE(Highlighted(2));
+  EXPECT_EQ(Row(19), " Enter Open  F2 Add  F5 Locate  F7 Print  F1 Help  Esc Return");
+
+  struct Case {
+    uint8_t scan;
+    int row;
+  };
+  const Case cases[] = {{key::kDown, 3}, {key::kEnd, 6}, {key::kDown, 6},
+                        {key::kPgUp, 2}, {key::kUp, 2},  {key::kPgDn, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scan);
+    host.device.TypeExtended(c.scan);
+  }
+  RunUntilKeysEnd();
+  EXPECT_TRUE(Highlighted(6));
+  EXPECT_FALSE(Highlighted(2));
+
+  host.device.Type("\x1b");
+  Run();
+  EXPECT_EQ(File(), UsersFile(FiveUsers()));
+}
+
+TEST_F(RecordEditorTest, AFormChangesOneFieldAndAsksAgainAfterAWrongAnswer) {
+  host.device.TypeExtended(key::kDown);
+  host.device.Type("\rb70000\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(1), " Record 2 of 5   (marked deleted)");
+  EXPECT_EQ(Row(2), " <A> Name: Bob Baker");
+  EXPECT_EQ(Row(3), " <B> Uploads: 1");
+  EXPECT_EQ(Row(7), " <F> Last Call: 07-14-99");  // the filler bytes EE EE
+  EXPECT_EQ(Row(18), " Command ==> Uploads:");
+  EXPECT_EQ(Row(19), " Give a whole number from 0 to 65535.");
+  EXPECT_EQ(File(), UsersFile(FiveUsers()));
+
+  host.device.TypeExtended(key::kDown);
+  host.device.Type("\rb70000\r513\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(3), " <B> Uploads: 513");
+  std::string expected = UsersFile(FiveUsers());
+  expected[16 + 48 + 31] = 1;
+  expected[16 + 48 + 32] = 2;
+  EXPECT_EQ(File(), expected);
+
+  // Enter alone keeps a field; a blank empties a text.
+  host.device.TypeExtended(key::kDown);
+  host.device.Type("\rb\ra \r\x1b\x1b");
+  Run();
+  expected[16 + 48] = 0;
+  EXPECT_EQ(File(), expected);
+}
+
+TEST_F(RecordEditorTest, ARecordInUseIsNotWritten) {
+  RecordStore probe(layout);
+  OtherNodeLock other(dir.Path("USERS.BBS"), 16, 48);  // record 1
+  ASSERT_TRUE(other.Held());
+  host.device.Type("\rc9\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(19), " Record in use by another node");
+  EXPECT_EQ(Row(4), " <C> Downloads: 20");
+  EXPECT_EQ(File(), UsersFile(FiveUsers()));
+  // After the other node lets go, the same change goes in.
+  other.Release();
+  host.device.Type("\rc9\r\x1b\x1b");
+  Run();
+  EXPECT_EQ(static_cast<uint8_t>(File()[16 + 33]), 9);
+}
+
+TEST_F(RecordEditorTest, F2AddsARecordWithItsKeyAndOpensItsForm) {
+  host.device.TypeExtended(key::kF2);
+  host.device.Type("Fay Fisher\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(1), " Record 6 of 6");
+  EXPECT_EQ(Row(2), " <A> Name: Fay Fisher");
+  EXPECT_EQ(Row(19), " Record 6 added.");
+  std::string record(48, '\0');
+  SetShortString(reinterpret_cast<uint8_t*>(record.data()), 0, 30, "Fay Fisher");
+  EXPECT_EQ(File(), UsersFile(FiveUsers()) + record);
+  host.device.Type("\x1b");
+  Run();
+}
+
+TEST_F(RecordEditorTest, F5LocatesWithoutRegardToCaseFromTheNextRecordAndWraps) {
+  struct Case {
+    std::string typed;
+    int row;  // the highlighted list row
+    std::string message;
+  };
+  const Case cases[] = {
+      {"EVE", 6, ""},
+      {"aRCH", 2, ""},  // wraps round to record 1
+      {"er", 3, ""},    // "Bob Baker", the next record holding it
+      {"nobody", 3, " No Name holds \"nobody\"."},
+  };
+  // Each run starts on record 1, so case k replays the searches before it.
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].typed);
+    for (std::size_t i = 0; i <= k; ++i) {
+      host.device.TypeExtended(key::kF5);
+      host.device.Type(cases[i].typed + "\r");
+    }
+    RunUntilKeysEnd();
+    EXPECT_TRUE(Highlighted(cases[k].row)) << AllRows();
+    EXPECT_EQ(Row(18), cases[k].message);
+  }
+}
+
+TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
+  std::vector<std::string> printed;
+  SetListPrinter([&](const LineSource& next) {
+    std::string line;
+    while (next(line)) printed.push_back(line);
+    return std::string();
+  });
+  host.device.TypeExtended(key::kF7);
+  RunUntilKeysEnd();
+  EXPECT_EQ(printed,
+            (std::vector<std::string>{"USERS.BBS: 5 records", "   1  Ann Archer", "   2* Bob Baker",
+                                      "   3  Cy Carver", "   4  Dee Dyer", "   5  Eve Ember"}));
+  EXPECT_EQ(Row(18), " Printed 5 records.");
+
+  SetListPrinter([](const LineSource&) { return std::string("lp: no such printer"); });
+  host.device.TypeExtended(key::kF7);
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(18), " Not printed: lp: no such printer");
+}
+
+TEST_F(RecordEditorTest, AOneRecordFileOpensItsFormAndAReadOnlyOneChangesNothing) {
+  host.device.Type("+");
+  RunUntilKeysEnd({.single_record = true});
+  EXPECT_EQ(Row(1), " Record 1 of 5");
+  EXPECT_EQ(Row(17), " <Q> Quit");
+
+  host.device.Type("\rb");
+  RunUntilKeysEnd({.read_only = true});
+  EXPECT_EQ(Row(1), " Record 1 of 5   (read only)");
+  EXPECT_EQ(Row(19), " USERS.BBS is open for reading only.");
+  host.device.Type("\rq\x1b");
+  Run({.read_only = true});
+  EXPECT_EQ(File(), UsersFile(FiveUsers()));
+}
+
+TEST_F(RecordEditorTest, WithoutALayoutTheRawViewShowsTheRecordsAndWritesNothing) {
+  host.device.Type("r");
+  host.device.Type("users.bbs\r48\r16\r");
+  EXPECT_THROW(MissingLayout("users"), OutOfKeys);
+  EXPECT_EQ(Row(1), " users.bbs  record 1 of 5  (48 bytes)");
+  // Ann Archer: length 10, then the name.
+  EXPECT_EQ(Row(2).substr(0, 55), "    0 0A 41 6E 6E 20 41 72 63 68 65 72 EE EE EE EE EE  ");
+  EXPECT_EQ(Row(2).substr(55, 12), ".Ann Archer\xCE");  // 0xEE shows as its glyph
+  host.device.Type("r");
+  host.device.Type("users.bbs\r48\r16\r");
+  host.device.TypeExtended(key::kPgDn);
+  EXPECT_THROW(MissingLayout("users"), OutOfKeys);
+  EXPECT_EQ(Row(1), " users.bbs  record 2 of 5  (48 bytes)");
+  host.device.Type("r");
+  host.device.Type("users.bbs\r48\r16\r");
+  host.device.Type("\x1b\x1b");
+  MissingLayout("users");
+  EXPECT_EQ(host.device.Pending(), 0u);
+  EXPECT_EQ(File(), UsersFile(FiveUsers()));
+}
+
+TEST_F(RecordEditorTest, TheMissingSectionIsNamedWithAnExample) {
+  host.device.Type("x");
+  MissingLayout("fileareas");
+  // The screen stays as the notice left it when a key returns.
+  const std::string all = AllRows();
+  EXPECT_NE(all.find("BWQuen.ini has no [fileareas] section"), std::string::npos) << all;
+  EXPECT_NE(all.find("[fileareas]  file = DATA.BBS  record = 256"), std::string::npos) << all;
+  EXPECT_NE(all.find("field = Name, string, 0, 36"), std::string::npos) << all;
+}
+
+// The ratio pass waits for a record another node holds at most the limit,
+// in virtual time, and passes it over.
+TEST_F(RecordEditorTest, TheRatioPassPassesOverARecordHeldTooLong) {
+  dos::FakeDosClock clock{dos::Date{1991, 3, 5, 2}, dos::Time{23, 59, 58, 0}};
+  dos::InstallClock(&clock);
+  RecordStore store(layout);
+  ASSERT_EQ(store.Open(false), 0);
+  OtherNodeLock other(dir.Path("USERS.BBS"), store.OffsetOf(4), 48);  // Eve, 2:30
+  ASSERT_TRUE(other.Held());
+  const int64_t before = host.time.now_ms;
+  RatioResult r = RunRatioPass(store, *ParseRatio("1:2"), 5);
+  dos::InstallClock(nullptr);
+  EXPECT_GE(host.time.now_ms - before, 5000);  // across midnight too
+  EXPECT_LE(host.time.now_ms - before, 5200);
+  EXPECT_EQ(r.skipped, std::vector<long>{4});
+  EXPECT_EQ(r.checked, 4);
+  ASSERT_EQ(r.over.size(), 1u);  // Cy: 0 up, 7 down; Bob is deleted
+  EXPECT_EQ(r.over[0].name, "Cy Carver");
+  EXPECT_EQ(r.over[0].downloads, 7);
+}
+
+TEST(RatioPassTest, RatiosAreTwoWholeNumbers) {
+  EXPECT_EQ(ParseRatio("1:5")->downloads, 5);
+  EXPECT_EQ(ParseRatio(" 3 : 10 ")->uploads, 3);
+  EXPECT_EQ(ParseRatio("5")->uploads, 1);
+  EXPECT_FALSE(ParseRatio("0:5"));
+  EXPECT_FALSE(ParseRatio("1:"));
+  EXPECT_FALSE(ParseRatio("a:b"));
+}
+
+}  // namespace
+}  // namespace bwq::shell::views
