@@ -93,7 +93,7 @@ void LayoutParser::Add(std::string_view key, std::string_view value, int line) {
                                               : downloads_;
     named = {std::string(value), line};
   } else {
-    Error(line, "unknown setting \"" + std::string(key) + "\" in [" + layout_.section + "]");
+    Error(line, "unknown setting \"" + std::string(key) + "\"");
   }
 }
 
@@ -178,15 +178,14 @@ int LayoutParser::Resolve(const Named& named, std::string_view setting) {
   for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
     if (SameName(layout_.fields[i].name, named.field)) return static_cast<int>(i);
   }
-  Error(named.line, std::string(setting) + " names no field of [" + layout_.section + "]: \"" +
-                        named.field + "\"");
+  Error(named.line, std::string(setting) + " names no field: \"" + named.field + "\"");
   return -1;
 }
 
 std::optional<Layout> LayoutParser::Finish() {
-  if (layout_.file.empty()) Error(section_line_, "[" + layout_.section + "] gives no file =");
+  if (layout_.file.empty()) Error(section_line_, "gives no file =");
   if (layout_.record_size == 0 && record_line_ == 0) {
-    Error(section_line_, "[" + layout_.section + "] gives no record = (bytes per record)");
+    Error(section_line_, "gives no record = (bytes per record)");
   }
   if (layout_.record_size != 0) {
     for (std::size_t i = 0; i < layout_.fields.size(); ++i) {

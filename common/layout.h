@@ -13,7 +13,8 @@
 //   field = Deleted, flag:0, 40 ; bit 0 of byte 40
 //
 // The parser takes the section's settings one at a time as key, value and
-// line, so it plugs into any reader of the settings file.
+// line, so it plugs into any reader of the settings file. Its messages do
+// not name the section; the reader puts "[users] " before them.
 #pragma once
 
 #include <cstddef>

@@ -137,6 +137,11 @@ int Handle(void* user, const char* section, const char* name, const char* value)
   }
   Section* s = Find(section);
   if (!s) return 1;  // reported at its header, or somebody else's
+  if (s->take_line) {
+    std::string what = s->take_line(name, value, r.line);
+    if (!what.empty()) r.mistakes.push_back({r.line, "[" + s->name + "] " + what});
+    return 1;
+  }
   if (!r.seen.emplace(s->name, key).second) {
     r.mistakes.push_back({r.line, "[" + s->name + "] " + key + " is given twice"});
     return 1;
@@ -256,6 +261,12 @@ std::vector<std::string> LoadFile(const std::string& host_path, const LoadOption
   int syntax = ini_parse_stream(ReadLine, &r, Handle, &r);
   if (syntax > 0) {
     r.mistakes.push_back({syntax, "neither \"key = value\" nor a [section]"});
+  }
+  for (auto& [section_name, s] : Registry()) {
+    if (!s.finish) continue;
+    for (LineMistake& m : s.finish()) {
+      r.mistakes.push_back({m.line, "[" + s.name + "] " + std::move(m.what)});
+    }
   }
   std::stable_sort(r.mistakes.begin(), r.mistakes.end(),
                    [](const Mistake& a, const Mistake& b) { return a.line < b.line; });

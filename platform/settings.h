@@ -35,10 +35,28 @@ inline constexpr int kBadSettingsExit = 78;
 
 using KeyHandler = std::function<std::string(std::string_view key, std::string_view value)>;
 
+// A mistake that a section finds itself, with its line.
+struct LineMistake {
+  int line = 0;
+  std::string what;
+};
+
+// For a section whose keys may repeat and whose checks need lines (the
+// layouts of the board's data files): every key as written (case kept),
+// its value and its line; "" or what is wrong.
+using LineKeyHandler =
+    std::function<std::string(std::string_view key, std::string_view value, int line)>;
+
 struct Section {
   std::string name;
   KeyHandler take;
   std::function<void()> reset;
+  // When set, it gets the keys instead of take, and a key may be given more
+  // than once.
+  LineKeyHandler take_line = {};
+  // Called once the whole file is read: the mistakes only the whole section
+  // shows (a field past the record's end), reported with the others.
+  std::function<std::vector<LineMistake>()> finish = {};
 };
 
 // Adds a section, or replaces the one of the same name.

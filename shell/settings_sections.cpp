@@ -1,6 +1,7 @@
 #include "shell/settings_sections.h"
 
 #include "platform/printer.h"
+#include "shell/views/layouts.h"
 #include "shell/views/log_files.h"
 
 namespace bwq::shell {
@@ -8,6 +9,7 @@ namespace bwq::shell {
 void RegisterSettingsSections() {
   printer::RegisterSettings();
   views::RegisterLogSettings();
+  views::RegisterLayoutSettings();
 }
 
 }  // namespace bwq::shell

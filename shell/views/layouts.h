@@ -21,4 +21,9 @@ const layout::Layout* FindLayout(std::string_view section);
 void SetLayout(layout::Layout layout);
 void ClearLayouts();
 
+// Registers the layout sections with the settings file: each section's
+// settings go through a layout parser, whose mistakes are reported with
+// their lines; a section without mistakes becomes the entry's layout.
+void RegisterLayoutSettings();
+
 }  // namespace bwq::shell::views

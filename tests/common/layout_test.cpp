@@ -99,14 +99,14 @@ TEST(LayoutTest, MistakesAreToldWithTheirLines) {
       {with({{"field", "A, byte, 0"}, {"field", "a, byte, 1"}}),
        "BWQuen.ini:5: field a is already given on line 4"},
       {with({{"key", "Nobody"}, {"field", "A, byte, 0"}}),
-       "BWQuen.ini:4: key names no field of [users]: \"Nobody\""},
+       "BWQuen.ini:4: key names no field: \"Nobody\""},
       {with({{"uploads", "Name"}, {"field", "Name, string, 0, 31"}}),
        "BWQuen.ini:4: uploads must name a number field"},
-      {with({{"colour", "blue"}}), "BWQuen.ini:4: unknown setting \"colour\" in [users]"},
+      {with({{"colour", "blue"}}), "BWQuen.ini:4: unknown setting \"colour\""},
       {{{"file", "USERS.BBS"}, {"record", "0"}},
        "BWQuen.ini:3: record must be a whole number from 1 to 65536, not \"0\""},
-      {{{"file", "USERS.BBS"}}, "BWQuen.ini:1: [users] gives no record = (bytes per record)"},
-      {{{"record", "10"}}, "BWQuen.ini:1: [users] gives no file ="},
+      {{{"file", "USERS.BBS"}}, "BWQuen.ini:1: gives no record = (bytes per record)"},
+      {{{"record", "10"}}, "BWQuen.ini:1: gives no file ="},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -121,7 +121,7 @@ TEST(LayoutTest, EveryMistakeIsToldInLineOrder) {
   EXPECT_EQ(Messages(parser),
             (std::vector<std::string>{
                 "BWQuen.ini:3: field A (bytes 8-11) ends past the record's 10 bytes",
-                "BWQuen.ini:4: unknown setting \"bogus\" in [users]"}));
+                "BWQuen.ini:4: unknown setting \"bogus\""}));
 }
 
 }  // namespace
