@@ -82,7 +82,8 @@ TEST_F(ViewsE2eTest, EditorViewsShowTheirScreensAndGiveTheMenuBack) {
   ASSERT_TRUE(term.WaitForText(" [ View / Change / Add Users ] ")) << term.Dump();
   ASSERT_TRUE(term.WaitForText(" [ <F1> Help <F2> Add User <F5> Locate User <F7> Print Users ] "))
       << term.Dump();
-  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  // No layout in the settings file: the entry names the section it needs.
+  ASSERT_TRUE(term.WaitForText("Any other key returns")) << term.Dump();
   EXPECT_EQ(Cells(term, 2, 2, 78), Repeat("▒", 78));
   EXPECT_EQ(term.At(1, 1).utf8, "┌");
   EXPECT_EQ(term.At(3, 4).utf8, "█");
@@ -97,7 +98,7 @@ TEST_F(ViewsE2eTest, EditorViewsShowTheirScreensAndGiveTheMenuBack) {
 
   term.Send("e");
   ASSERT_TRUE(term.WaitForText("[ View / Change Events Data ")) << term.Dump();
-  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("Any other key returns")) << term.Dump();
   EXPECT_EQ(Cells(term, 2, 2, 78), std::string(78, 'E'));
   EXPECT_EQ(Cells(term, 24, 2, 78), std::string(78, 'E'));
   term.SendKey(rig::Key::kF1);
@@ -137,7 +138,7 @@ TEST_F(ViewsE2eTest, AfterEscTheMenuReopensOnItsLastChoiceByLetter) {
 
   term.Send("c");
   ASSERT_TRUE(term.WaitForText("[ View / Change / Add Conferences ]")) << term.Dump();
-  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("Any other key returns")) << term.Dump();
   term.Send(" ");
   ASSERT_TRUE(term.WaitUntil([&] { return HighlightedView(term) == 3; })) << term.Dump();
   term.SendKey(rig::Key::kDown);
