@@ -108,7 +108,15 @@ class ConfigEditor {
     for (const Field& field : kFields) {
       if (field.key != key) continue;
       crt::Write(field.prompt);
-      (config_.*field.set)(editor::ReadAnswer());
+      const std::string answer = editor::ReadAnswer();
+      // The record is read afresh under its lock and only this field
+      // changes: what another editor wrote to the others meanwhile stays.
+      editor::CheckStillInPlace(file_);
+      dos::RecordLock lock;
+      Check(lock.Acquire(file_, 0), "Lock" + std::string(kPlace));
+      Check(file_.Seek(0), "Seek" + std::string(kPlace));
+      Check(file_.ReadRecord(config_), "Read" + std::string(kPlace));
+      (config_.*field.set)(answer);
       Check(file_.Seek(0), "Seek" + std::string(kPlace));
       Check(file_.WriteRecord(config_), "Write" + std::string(kPlace));
       return true;

@@ -88,6 +88,19 @@ class MenuEditor {
     Check(file_.Seek(position), "Seek" + record);
     Check(file_.WriteRecord(item_), "Write" + record);
   }
+  // The item at the position read afresh under its lock, changed by change
+  // (which sets one field) and written back: what another editor wrote to
+  // the item's other fields meanwhile stays.
+  template <class Change>
+  void Update(Change change) {
+    editor::CheckStillInPlace(file_);
+    dos::RecordLock lock;
+    Check(lock.Acquire(file_, position_),
+          "Lock bwquen.mnu record " + std::to_string(position_ + 1));
+    ReadAt(position_);
+    change(item_);
+    WriteAt(position_);
+  }
 
   void Pass() {
     editor::DrawEditorHeader(kHeaderTitle, kHeaderCredit);
@@ -156,14 +169,14 @@ class MenuEditor {
 
   void EditText(std::string_view prompt, void (MenuItemRecord::*set)(std::string_view)) {
     crt::Write(prompt);
-    (item_.*set)(editor::ReadAnswer());
-    WriteAt(position_);
+    const std::string answer = editor::ReadAnswer();
+    Update([&](MenuItemRecord& item) { (item.*set)(answer); });
   }
 
   void EditFlag(std::string_view prompt, void (MenuItemRecord::*set)(bool)) {
     crt::Write(prompt);
-    (item_.*set)(editor::IsYes(editor::ReadAnswer()));
-    WriteAt(position_);
+    const bool yes = editor::IsYes(editor::ReadAnswer());
+    Update([&](MenuItemRecord& item) { (item.*set)(yes); });
   }
 
   void AddItem() {
@@ -176,10 +189,25 @@ class MenuEditor {
         ShowFullWindow();
       } else {
         FillNewItem(position);
-        WriteAt(position);
+        Append(position);
       }
     }
     position_ = 0;
+  }
+
+  // The new item goes after the last one, counted again under the lock of
+  // the place it was asked for: another editor may have added one meanwhile.
+  void Append(long position) {
+    editor::CheckStillInPlace(file_);
+    dos::RecordLock lock;
+    Check(lock.Acquire(file_, position), "Lock bwquen.mnu record " + std::to_string(position + 1));
+    const long at = Count();
+    if (at >= kItemLimit) {
+      lock.Release();
+      ShowFullWindow();
+      return;
+    }
+    WriteAt(at);
   }
 
   void ShowFullWindow() {
@@ -221,9 +249,7 @@ class MenuEditor {
     if (!number || *number < 1 || *number > count) return;
     position_ = *number - 1;
     // The item's own bytes that carry no meaning are kept.
-    ReadAt(position_);
-    MakeInactive(item_);
-    WriteAt(position_);
+    Update([](MenuItemRecord& item) { MakeInactive(item); });
   }
 
   dos::RecordFile file_;

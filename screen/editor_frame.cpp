@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos/paths.h"
 #include "platform/halt.h"
 #include "screen/kit.h"
 
@@ -132,6 +133,16 @@ void CloseEditorScreen() {
 
 void CheckIo(int err, const std::string& place) {
   if (err != 0) RunError(err, place);
+}
+
+void CheckStillInPlace(const dos::RecordFile& file) {
+  const dos::RecordFile::Presence presence = file.StillInPlace();
+  if (presence == dos::RecordFile::Presence::kInPlace) return;
+  const std::string& path = file.HostPath();
+  const std::string name = dos::NameFromHost(path.substr(path.rfind('/') + 1));
+  const char* what = presence == dos::RecordFile::Presence::kRemoved ? "removed" : "replaced";
+  throw ProgramEnd{kDataFileGoneExit,
+                   name + " was " + what + " while being edited; the last change was not written."};
 }
 
 void EditDataFile(dos::RecordFile& file, const DataFile& data, const std::function<void()>& edit) {

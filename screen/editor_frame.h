@@ -70,6 +70,17 @@ void CloseEditorScreen();
 // Ends the program with runtime error err at place unless err is 0.
 void CheckIo(int err, const std::string& place);
 
+// Exit code of an editor whose data file was removed or replaced by another
+// while it was being edited (no DOS error number, and not the 1 of a file
+// that cannot be opened or closed).
+constexpr int kDataFileGoneExit = 74;
+
+// Before a record is written: ends the program with kDataFileGoneExit and
+// the report "NAME was removed while being edited" (or "replaced") when the
+// open file is no longer the one under its name. The change is not written:
+// it would go to a file nobody reads.
+void CheckStillInPlace(const dos::RecordFile& file);
+
 // An editor's data file: its DOS name and record size, the name its
 // messages give it ("Bwquen.Cfg"), the place a failed create is reported at,
 // and what a new file is filled with.

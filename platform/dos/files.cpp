@@ -101,7 +101,7 @@ RecordFile::~RecordFile() {
 int RecordFile::OpenExisting(std::string_view dos_name, std::size_t record_size) {
   if (fd_ >= 0) CloseFd(fd_);
   if (record_size == 0) return kAccessDenied;
-  int result = OpenFile(dos_name, O_RDWR, fd_);
+  int result = OpenFile(dos_name, O_RDWR, fd_, &host_path_);
   if (result != 0) return result;
   record_size_ = record_size;
   position_ = 0;
@@ -111,7 +111,7 @@ int RecordFile::OpenExisting(std::string_view dos_name, std::size_t record_size)
 int RecordFile::Create(std::string_view dos_name, std::size_t record_size) {
   if (fd_ >= 0) CloseFd(fd_);
   if (record_size == 0) return kAccessDenied;
-  int result = OpenFile(dos_name, O_RDWR | O_CREAT | O_TRUNC, fd_);
+  int result = OpenFile(dos_name, O_RDWR | O_CREAT | O_TRUNC, fd_, &host_path_);
   if (result != 0) return result;
   record_size_ = record_size;
   position_ = 0;
@@ -167,6 +167,46 @@ int RecordFile::Count(long& count) const {
 
 int RecordFile::Close() {
   return CloseFd(fd_);
+}
+
+RecordFile::Presence RecordFile::StillInPlace() const {
+  struct stat opened {};
+  if (fd_ < 0 || fstat(fd_, &opened) != 0) return Presence::kRemoved;
+  struct stat named {};
+  if (stat(host_path_.c_str(), &named) != 0) return Presence::kRemoved;
+  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return Presence::kReplaced;
+  return Presence::kInPlace;
+}
+
+// --- RecordLock ---
+
+int RecordLock::Acquire(const RecordFile& file, long p) {
+  Release();
+  if (file.Fd() < 0) return kFileNotOpen;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(p) * static_cast<off_t>(file.RecordSize());
+  lock.l_len = static_cast<off_t>(file.RecordSize());
+  // Held by another editor only from its read to its write: waited for.
+  while (fcntl(file.Fd(), F_OFD_SETLKW, &lock) != 0) {
+    if (errno != EINTR) return FromErrno(errno);
+  }
+  fd_ = file.Fd();
+  start_ = lock.l_start;
+  length_ = lock.l_len;
+  return kOk;
+}
+
+void RecordLock::Release() {
+  if (fd_ < 0) return;
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start_;
+  lock.l_len = length_;
+  fcntl(fd_, F_OFD_SETLK, &lock);
+  fd_ = -1;
 }
 
 // --- BlockFile ---

@@ -2,6 +2,8 @@
 // them. Every call returns 0 or a DOS error number (dos_error.h).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,16 @@ class RecordFile {
   // Whole records in the file (size div record size).
   int Count(long& count) const;
   int Close();
+  int Fd() const { return fd_; }
+  std::size_t RecordSize() const { return record_size_; }
+  // The host path the file was opened under.
+  const std::string& HostPath() const { return host_path_; }
+
+  // Whether the name the file was opened under still leads to the open file:
+  // kRemoved when the name is gone (or the file has no name left), kReplaced
+  // when another file took it.
+  enum class Presence { kInPlace, kRemoved, kReplaced };
+  Presence StillInPlace() const;
 
   template <class Record>
   int ReadRecord(Record& r) {
@@ -46,6 +58,29 @@ class RecordFile {
   int fd_ = -1;
   std::size_t record_size_ = 0;
   long position_ = 0;
+  std::string host_path_;
+};
+
+// A write lock on one record of an open record file (an open-file-description
+// lock: it conflicts with the locks of other open files of the same file,
+// in this process or another), waited for; held until Release or the end
+// of the object. The editors hold one from reading a record afresh to
+// writing it back, so that two of them never undo each other's changes.
+class RecordLock {
+ public:
+  RecordLock() = default;
+  ~RecordLock() { Release(); }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+  // 0, or the DOS error when the file cannot be locked.
+  int Acquire(const RecordFile& file, long p);
+  void Release();
+
+ private:
+  int fd_ = -1;
+  off_t start_ = 0;
+  off_t length_ = 0;
 };
 
 // An untyped file read and written in blocks.

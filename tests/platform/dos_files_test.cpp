@@ -137,6 +137,60 @@ TEST_F(RecordFileTest, CreateTruncatesAndTheFileIsNotInherited) {
   EXPECT_NE(fcntl(block.Fd(), F_GETFD) & FD_CLOEXEC, 0);
 }
 
+// Whether another open file of the same file could lock bytes
+// [start, start + length) for writing now.
+bool LockedElsewhere(const std::string& host_path, off_t start, off_t length) {
+  const int fd = open(host_path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = start;
+  probe.l_len = length;
+  const bool locked = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  close(fd);
+  return locked;
+}
+
+TEST_F(RecordFileTest, RecordLockHoldsOneRecordUntilReleased) {
+  RecordFile file;
+  ASSERT_EQ(file.Create("bwquen.mnu", kSize), 0);
+  for (uint8_t i = 1; i <= 3; ++i) ASSERT_EQ(file.Write(Record(i).data()), 0);
+  const std::string path = dir_.Path("bwquen.mnu");
+  {
+    RecordLock lock;
+    ASSERT_EQ(lock.Acquire(file, 1), 0);
+    EXPECT_TRUE(LockedElsewhere(path, kSize, kSize));
+    EXPECT_FALSE(LockedElsewhere(path, 0, kSize));
+    EXPECT_FALSE(LockedElsewhere(path, 2 * kSize, kSize));
+    lock.Release();
+    EXPECT_FALSE(LockedElsewhere(path, kSize, kSize));
+    ASSERT_EQ(lock.Acquire(file, 2), 0);
+    EXPECT_TRUE(LockedElsewhere(path, 2 * kSize, kSize));
+  }
+  EXPECT_FALSE(LockedElsewhere(path, 2 * kSize, kSize));
+  RecordFile closed;
+  RecordLock none;
+  EXPECT_EQ(none.Acquire(closed, 0), kFileNotOpen);
+}
+
+TEST_F(RecordFileTest, KnowsWhenItsNameNoLongerLeadsToIt) {
+  using Presence = RecordFile::Presence;
+  dir_.WriteFile("BWQuen.Mnu", std::string(kSize, 'x'));
+  RecordFile file;
+  ASSERT_EQ(file.OpenExisting("bwquen.mnu", kSize), 0);
+  EXPECT_EQ(file.HostPath(), dir_.Path("BWQuen.Mnu"));
+  EXPECT_EQ(file.StillInPlace(), Presence::kInPlace);
+  std::filesystem::rename(dir_.Path("BWQuen.Mnu"), dir_.Path("away"));
+  EXPECT_EQ(file.StillInPlace(), Presence::kRemoved);
+  dir_.WriteFile("BWQuen.Mnu", std::string(kSize, 'y'));
+  EXPECT_EQ(file.StillInPlace(), Presence::kReplaced);
+  std::filesystem::remove(dir_.Path("BWQuen.Mnu"));
+  std::filesystem::rename(dir_.Path("away"), dir_.Path("BWQuen.Mnu"));
+  EXPECT_EQ(file.StillInPlace(), Presence::kInPlace);
+  std::filesystem::remove(dir_.Path("BWQuen.Mnu"));
+  EXPECT_EQ(file.StillInPlace(), Presence::kRemoved);
+}
+
 TEST_F(RecordFileTest, BlockFilesCopyByteForByte) {
   std::string data;
   for (int i = 0; i < 40000; ++i) data += static_cast<char>(i * 31);
