@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/records.h"
-#include "tests/menuedit/editor_fixture.h"
 #include "tests/rig/pty_terminal.h"
+#include "tests/support/editor_fixture.h"
 
 namespace bwq::testing {
 namespace {

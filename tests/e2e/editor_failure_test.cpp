@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "tests/menuedit/editor_fixture.h"
 #include "tests/rig/pty_terminal.h"
+#include "tests/support/editor_fixture.h"
 
 namespace bwq::testing {
 namespace {

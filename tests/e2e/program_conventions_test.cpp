@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/rig/pty_terminal.h"
+#include "tests/support/scratch.h"
 
 namespace bwq::testing {
 namespace {
@@ -103,15 +104,6 @@ Captured RunWithoutTerminal(const std::vector<std::string>& args, const fs::path
 
 class ProgramConventionsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bwq-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
-  }
   static std::string ProgramPath(const std::string& name) {
     return std::string(BWQ_PROGRAM_DIR) + "/" + name;
   }
@@ -121,7 +113,8 @@ class ProgramConventionsTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
     return names;
   }
-  fs::path dir_;
+  ScratchDir scratch_{"bwq-e2e"};
+  const fs::path dir_ = scratch_.path();
 };
 
 // In an empty directory, with and without a terminal: the text on standard

@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/scratch.h"
 
 namespace bwq {
 namespace {
@@ -15,10 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SettingsFileEndToEnd, MistakeIsReportedBeforeTheScreenIsTaken) {
-  std::string pattern = (fs::temp_directory_path() / "bwq-ini-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
-  std::ofstream(dir / "bwquen.ini") << "; mine\n[drives]\nC = relative/dir\n[printr]\n";
+  testing::ScratchDir scratch("bwq-ini");
+  const fs::path dir = scratch.path();
+  testing::WriteAll(dir / "bwquen.ini", "; mine\n[drives]\nC = relative/dir\n[printr]\n");
   struct Case {
     std::string program;
     std::string expected;
@@ -37,15 +36,12 @@ TEST(SettingsFileEndToEnd, MistakeIsReportedBeforeTheScreenIsTaken) {
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.program;
     EXPECT_EQ(WEXITSTATUS(status), 78) << c.program;
-    std::ifstream err(dir / "err");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}), c.expected) << c.program;
-    std::ifstream out(dir / "out");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), "") << c.program;
+    EXPECT_EQ(testing::ReadAll(dir / "err"), c.expected) << c.program;
+    EXPECT_EQ(testing::ReadAll(dir / "out"), "") << c.program;
   }
   // Nothing else was touched: no data file was made.
   EXPECT_FALSE(fs::exists(dir / "BWQuen.CFG"));
   EXPECT_FALSE(fs::exists(dir / "Bwquen.Mnu"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

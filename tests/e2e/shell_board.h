@@ -4,41 +4,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "tests/rig/pty_terminal.h"
+#include "tests/support/scratch.h"
 
 namespace bwq::testing {
 
 namespace fs = std::filesystem;
-
-inline std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteAll(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// count copies of the record, as a data file holds them.
-template <class Record>
-std::string RecordBytes(const Record& r, int count = 1) {
-  std::string bytes;
-  for (int i = 0; i < count; ++i) {
-    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
-  }
-  return bytes;
-}
 
 class ShellBoardTest : public ::testing::Test {
  protected:
@@ -49,16 +27,7 @@ class ShellBoardTest : public ::testing::Test {
 
   // A test that makes more of the board calls this first and stops when it
   // failed (HasFatalFailure).
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bwq-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::create_directories(Home());
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
-  }
+  void SetUp() override { fs::create_directories(Home()); }
 
   fs::path Home() const { return home_.empty() ? dir_ : dir_ / home_; }
 
@@ -93,7 +62,8 @@ class ShellBoardTest : public ::testing::Test {
     })) << term.Dump();
   }
 
-  fs::path dir_;
+  ScratchDir scratch_{"bwq-e2e"};
+  const fs::path dir_ = scratch_.path();
   std::vector<std::pair<std::string, std::string>> env_;
 
  private:

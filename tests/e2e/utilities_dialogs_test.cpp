@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -22,6 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using rig::Key;
 using rig::PtyTerminal;
+using testing::ReadAll;
+using testing::WriteAll;
 
 class UtilitiesDialogsTest : public testing::ShellBoardTest {
  protected:
@@ -81,7 +81,7 @@ TEST_F(UtilitiesDialogsTest, FreeSpaceOfTheCurrentDriveThenTheClockIsBack) {
 TEST_F(UtilitiesDialogsTest, CopyAFileKeepingTheSource) {
   std::string bytes(1000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
-  std::ofstream(dir_ / "a.dat", std::ios::binary) << bytes;
+  WriteAll(dir_ / "a.dat", bytes);
   PtyTerminal term(Program());
   ASSERT_TRUE(term.Started()) << term.Error();
   OpenUtilities(term);
@@ -94,8 +94,7 @@ TEST_F(UtilitiesDialogsTest, CopyAFileKeepingTheSource) {
   ASSERT_TRUE(term.WaitForText(" Enter Path & New(or Same) File Name To Copy To:")) << term.Dump();
   term.Send("b.dat\r");
   ASSERT_TRUE(term.WaitForText(" File Successfully Copied ")) << term.Dump();
-  std::ifstream in(dir_ / "b.dat", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+  EXPECT_EQ(ReadAll(dir_ / "b.dat"), bytes);
   EXPECT_TRUE(fs::exists(dir_ / "a.dat"));
   term.Send("\r");
   ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("File Successfully Copied"); }))

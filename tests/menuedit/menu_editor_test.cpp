@@ -8,7 +8,7 @@
 
 #include "common/records.h"
 #include "platform/keys.h"
-#include "tests/menuedit/editor_fixture.h"
+#include "tests/support/editor_fixture.h"
 
 namespace bwq::testing {
 namespace {

@@ -5,15 +5,12 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq {
 namespace {
 
-std::string RowText(int row, int from, int to) {
-  std::string s;
-  for (int c = from; c <= to; ++c) s += static_cast<char>(Screen().Char(row, c));
-  return s;
-}
+using testing::RowText;
 
 class ConsoleTest : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 
 #include "platform/dos/environment.h"
 #include "platform/dos/paths.h"
-#include "tests/platform/dos_test_dir.h"
+#include "tests/support/dos_test_dir.h"
 
 namespace bwq::dos {
 namespace {

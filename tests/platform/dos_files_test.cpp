@@ -13,7 +13,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
-#include "tests/platform/dos_test_dir.h"
+#include "tests/support/dos_test_dir.h"
 
 namespace bwq::dos {
 namespace {

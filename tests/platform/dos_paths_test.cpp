@@ -7,8 +7,8 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
-#include "tests/platform/dos_test_dir.h"
-#include "tests/platform/scoped_env.h"
+#include "tests/support/dos_test_dir.h"
+#include "tests/support/scoped_env.h"
 
 namespace bwq::dos {
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/dos/command_tail.h"
 #include "platform/host.h"
 #include "platform/screen_memory.h"
-#include "tests/platform/dos_test_dir.h"
-#include "tests/platform/scoped_env.h"
+#include "tests/support/dos_test_dir.h"
+#include "tests/support/scoped_env.h"
 
 namespace bwq::testing {
 namespace {

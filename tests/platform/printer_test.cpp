@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "platform/settings.h"
-#include "tests/platform/dos_test_dir.h"
-#include "tests/platform/scoped_env.h"
+#include "tests/support/dos_test_dir.h"
+#include "tests/support/scoped_env.h"
 
 namespace bwq {
 namespace {

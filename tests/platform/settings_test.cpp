@@ -8,8 +8,8 @@
 #include <map>
 
 #include "platform/dos/paths.h"
-#include "tests/platform/dos_test_dir.h"
-#include "tests/platform/scoped_env.h"
+#include "tests/support/dos_test_dir.h"
+#include "tests/support/scoped_env.h"
 
 namespace bwq {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/host.h"
-#include "tests/platform/dos_test_dir.h"
 #include "tests/platform/other_node_lock.h"
+#include "tests/support/dos_test_dir.h"
 
 namespace bwq::dos {
 namespace {

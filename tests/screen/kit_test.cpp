@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/screen_memory.h"
-#include "tests/screen/screen_rows.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq {
 namespace {

@@ -2,19 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "tests/screen/screen_rows.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::testing {
 namespace {
 
 using namespace bwq::shell;
-
-std::string Cells(int row, int col, int n) {
-  std::string out;
-  for (int c = col; c < col + n; ++c) out += static_cast<char>(Screen().Char(row, c));
-  return out;
-}
 
 class ClockTest : public ::testing::Test {
  protected:

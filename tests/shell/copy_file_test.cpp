@@ -10,32 +10,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos/paths.h"
+#include "tests/support/scratch.h"
 
 namespace bwq::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadAll;
+using testing::WriteAll;
 
 std::string Pattern(std::size_t size, int seed = 7) {
   std::string s(size, '\0');
   for (std::size_t i = 0; i < size; ++i)
     s[i] = static_cast<char>((i * 31 + seed * (i / 977)) & 0xFF);
   return s;
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 ino_t Inode(const fs::path& p) {
@@ -53,20 +45,11 @@ std::vector<std::string> Listing(const fs::path& dir) {
 class CopyFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bwq-copy-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
     fs::create_directory(dir_ / "c");
     fs::create_directory(dir_ / "d");
     dos::SetDriveTable("C=" + (dir_ / "c").string() + ";D=" + (dir_ / "d").string());
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    dos::SetDriveTable("");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { dos::SetDriveTable(""); }
   uint16_t Copy(const std::string& source, const std::string& dest, bool move) {
     uint16_t result = 12345;
     CopyFile(source, dest, result, move);
@@ -82,13 +65,16 @@ class CopyFileTest : public ::testing::Test {
     uint16_t result = 0;
     CopyFile("C:\\SRC.DAT", "D:\\DST.DAT", result, move);
     bool ok = result != 0 && Listing(dir_ / "d") == destination_before &&
-              ReadBytes(dir_ / "c" / "src.dat") == bytes &&
-              (destination_before.empty() || ReadBytes(dir_ / "d" / "dst.dat") == "old contents");
+              ReadAll(dir_ / "c" / "src.dat") == bytes &&
+              (destination_before.empty() || ReadAll(dir_ / "d" / "dst.dat") == "old contents");
     std::fprintf(stderr, "result %u\n", result);
     std::_Exit(ok ? 0 : 1);
   }
-  fs::path dir_;
-  fs::path old_cwd_;
+  testing::ScratchDir scratch_{"bwq-copy"};
+  const fs::path dir_ = scratch_.path();
+
+ private:
+  testing::ScopedCwd cwd_{dir_};
 };
 
 TEST_F(CopyFileTest, CopiesEveryByteIncludingAShortLastBlock) {
@@ -96,17 +82,17 @@ TEST_F(CopyFileTest, CopiesEveryByteIncludingAShortLastBlock) {
        {std::size_t{0}, std::size_t{1000}, kCopyBlockSize, 3 * kCopyBlockSize + 17}) {
     SCOPED_TRACE(size);
     std::string bytes = Pattern(size);
-    WriteBytes(dir_ / "src.dat", bytes);
+    WriteAll(dir_ / "src.dat", bytes);
     EXPECT_EQ(Copy("src.dat", "dst.dat", false), 0);
-    EXPECT_EQ(ReadBytes(dir_ / "dst.dat"), bytes);
-    EXPECT_EQ(ReadBytes(dir_ / "src.dat"), bytes);
+    EXPECT_EQ(ReadAll(dir_ / "dst.dat"), bytes);
+    EXPECT_EQ(ReadAll(dir_ / "src.dat"), bytes);
     EXPECT_EQ(fs::file_size(dir_ / "dst.dat"), size);
   }
 }
 
 TEST_F(CopyFileTest, RefusesEveryNameOfTheSourceItselfAndLeavesItAlone) {
   std::string bytes = Pattern(5000);
-  WriteBytes(dir_ / "c" / "data.dat", bytes);
+  WriteAll(dir_ / "c" / "data.dat", bytes);
   fs::create_hard_link(dir_ / "c" / "data.dat", dir_ / "c" / "hard.dat");
   fs::create_symlink(dir_ / "c" / "data.dat", dir_ / "c" / "soft.dat");
   fs::create_directory_symlink(dir_ / "c", dir_ / "d" / "alias");
@@ -128,7 +114,7 @@ TEST_F(CopyFileTest, RefusesEveryNameOfTheSourceItselfAndLeavesItAlone) {
     for (const std::string& dest : dests) {
       SCOPED_TRACE(dest + (move ? " (move)" : " (copy)"));
       EXPECT_EQ(Copy("c/data.dat", dest, move), 5);
-      EXPECT_EQ(ReadBytes(dir_ / "c" / "data.dat"), bytes);
+      EXPECT_EQ(ReadAll(dir_ / "c" / "data.dat"), bytes);
       EXPECT_EQ(Inode(dir_ / "c" / "data.dat"), inode);
       EXPECT_EQ(Listing(dir_), before);
     }
@@ -139,42 +125,42 @@ TEST_F(CopyFileTest, AMissingSourceOrDestinationDirectoryGivesTheDosError) {
   EXPECT_EQ(Copy("nothing.dat", "dst.dat", false), 2);
   EXPECT_EQ(Copy("nothing.dat", "dst.dat", true), 2);
   EXPECT_FALSE(fs::exists(dir_ / "dst.dat"));
-  WriteBytes(dir_ / "src.dat", "abc");
+  WriteAll(dir_ / "src.dat", "abc");
   EXPECT_EQ(Copy("src.dat", "nodir/dst.dat", false), 3);
   EXPECT_EQ(Copy("src.dat", "nodir/dst.dat", true), 3);
-  EXPECT_EQ(ReadBytes(dir_ / "src.dat"), "abc");
+  EXPECT_EQ(ReadAll(dir_ / "src.dat"), "abc");
 }
 
 TEST_F(CopyFileTest, MoveWithinADriveIsARename) {
   std::string bytes = Pattern(70000);
-  WriteBytes(dir_ / "c" / "old.dat", bytes);
+  WriteAll(dir_ / "c" / "old.dat", bytes);
   ino_t inode = Inode(dir_ / "c" / "old.dat");
   fs::create_directory(dir_ / "c" / "sub");
   EXPECT_EQ(Copy("C:\\OLD.DAT", "C:\\SUB\\NEW.DAT", true), 0);
   EXPECT_FALSE(fs::exists(dir_ / "c" / "old.dat"));
   EXPECT_EQ(Inode(dir_ / "c" / "sub" / "NEW.DAT"), inode);
-  EXPECT_EQ(ReadBytes(dir_ / "c" / "sub" / "NEW.DAT"), bytes);
+  EXPECT_EQ(ReadAll(dir_ / "c" / "sub" / "NEW.DAT"), bytes);
 }
 
 TEST_F(CopyFileTest, AnExistingDestinationIsOverwrittenByCopyAndByMove) {
   std::string bytes = Pattern(20000);
   for (bool move : {false, true}) {
     SCOPED_TRACE(move);
-    WriteBytes(dir_ / "src.dat", bytes);
-    WriteBytes(dir_ / "dst.dat", std::string(50000, 'x'));
+    WriteAll(dir_ / "src.dat", bytes);
+    WriteAll(dir_ / "dst.dat", std::string(50000, 'x'));
     EXPECT_EQ(Copy("src.dat", "dst.dat", move), 0);
-    EXPECT_EQ(ReadBytes(dir_ / "dst.dat"), bytes);
+    EXPECT_EQ(ReadAll(dir_ / "dst.dat"), bytes);
     EXPECT_EQ(fs::exists(dir_ / "src.dat"), !move);
   }
 }
 
 TEST_F(CopyFileTest, MoveAcrossDrivesCopiesAndErasesTheSource) {
   std::string bytes = Pattern(40000);
-  WriteBytes(dir_ / "c" / "a.dat", bytes);
+  WriteAll(dir_ / "c" / "a.dat", bytes);
   ino_t inode = Inode(dir_ / "c" / "a.dat");
   EXPECT_EQ(Copy("C:\\A.DAT", "D:\\B.DAT", true), 0);
   EXPECT_FALSE(fs::exists(dir_ / "c" / "a.dat"));
-  EXPECT_EQ(ReadBytes(dir_ / "d" / "B.DAT"), bytes);
+  EXPECT_EQ(ReadAll(dir_ / "d" / "B.DAT"), bytes);
   EXPECT_NE(Inode(dir_ / "d" / "B.DAT"), inode);
 }
 
@@ -186,9 +172,9 @@ TEST_F(CopyFileTest, AFailedWriteLeavesNoPartialDestinationAndKeepsTheSource) {
   for (bool move : {false, true}) {
     for (bool existing : {false, true}) {
       SCOPED_TRACE(std::string(move ? "move" : "copy") + (existing ? ", existing" : ""));
-      WriteBytes(dir_ / "c" / "src.dat", bytes);
+      WriteAll(dir_ / "c" / "src.dat", bytes);
       fs::remove(dir_ / "d" / "dst.dat");
-      if (existing) WriteBytes(dir_ / "d" / "dst.dat", "old contents");
+      if (existing) WriteAll(dir_ / "d" / "dst.dat", "old contents");
       EXPECT_EXIT(CopyUnderSizeLimit(bytes, move), ::testing::ExitedWithCode(0), "result [1-9]");
     }
   }
@@ -217,26 +203,26 @@ TEST_F(CopyFileTest, RefusesASourceThatIsNoRegularFileAtOnce) {
 }
 
 TEST_F(CopyFileTest, ReadOnlySourceIsCopiedAndAReplacedDestinationKeepsItsPermissions) {
-  WriteBytes(dir_ / "c" / "src.dat", "new bytes");
+  WriteAll(dir_ / "c" / "src.dat", "new bytes");
   ::chmod((dir_ / "c" / "src.dat").c_str(), 0444);
-  WriteBytes(dir_ / "d" / "dst.dat", "old");
+  WriteAll(dir_ / "d" / "dst.dat", "old");
   ::chmod((dir_ / "d" / "dst.dat").c_str(), 0640);
   EXPECT_EQ(Copy("C:\\SRC.DAT", "D:\\DST.DAT", false), 0);
-  EXPECT_EQ(ReadBytes(dir_ / "d" / "dst.dat"), "new bytes");
+  EXPECT_EQ(ReadAll(dir_ / "d" / "dst.dat"), "new bytes");
   EXPECT_EQ(fs::status(dir_ / "d" / "dst.dat").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   // Through a symbolic link the file it names gets the copy.
   fs::create_directory(dir_ / "d" / "real");
-  WriteBytes(dir_ / "d" / "real" / "target.dat", "old");
+  WriteAll(dir_ / "d" / "real" / "target.dat", "old");
   fs::create_symlink(dir_ / "d" / "real" / "target.dat", dir_ / "d" / "link.dat");
   EXPECT_EQ(Copy("C:\\SRC.DAT", "D:\\LINK.DAT", false), 0);
   EXPECT_TRUE(fs::is_symlink(dir_ / "d" / "link.dat"));
-  EXPECT_EQ(ReadBytes(dir_ / "d" / "real" / "target.dat"), "new bytes");
+  EXPECT_EQ(ReadAll(dir_ / "d" / "real" / "target.dat"), "new bytes");
   // A read-only destination is not replaced.
   ::chmod((dir_ / "d" / "dst.dat").c_str(), 0444);
-  WriteBytes(dir_ / "c" / "other.dat", "other");
+  WriteAll(dir_ / "c" / "other.dat", "other");
   EXPECT_EQ(Copy("C:\\OTHER.DAT", "D:\\DST.DAT", false), 5);
-  EXPECT_EQ(ReadBytes(dir_ / "d" / "dst.dat"), "new bytes");
+  EXPECT_EQ(ReadAll(dir_ / "d" / "dst.dat"), "new bytes");
   ::chmod((dir_ / "c" / "src.dat").c_str(), 0644);
   ::chmod((dir_ / "d" / "dst.dat").c_str(), 0644);
   // No file of the copies' own is left beside the destinations.

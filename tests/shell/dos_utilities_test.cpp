@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +26,16 @@
 #include "screen/kit.h"
 #include "shell/clock.h"
 #include "shell/shell_state.h"
-#include "tests/screen/screen_rows.h"
+#include "tests/support/scratch.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using bwq::testing::ReadAll;
 using bwq::testing::RowText;
+using bwq::testing::WriteAll;
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -75,9 +78,8 @@ void FillDosUtilitiesDef() {
 class DosUtilitiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bwq-utils-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    scratch_.emplace("bwq-utils");
+    dir_ = scratch_->path();
     for (const char* sub : {"menu", "bbs", "work", "k", "l"}) fs::create_directory(dir_ / sub);
     old_cwd_ = fs::current_path();
     fs::current_path(dir_ / "menu");
@@ -106,7 +108,7 @@ class DosUtilitiesTest : public ::testing::Test {
     dos::InstallDisks(nullptr);
     fs::current_path(old_cwd_);
     dos::SetDriveTable("");
-    fs::remove_all(dir_);
+    scratch_.reset();
   }
 
   // Chooses item n with Enter, types keys, and runs until the script ends.
@@ -153,6 +155,7 @@ class DosUtilitiesTest : public ::testing::Test {
   HeadlessHost host_;
   std::unique_ptr<dos::FakeDosClock> clock_;
   dos::FakeDisks disks_;
+  std::optional<testing::ScratchDir> scratch_;  // made afresh by each SetUp
   fs::path dir_;
   fs::path old_cwd_;
   int64_t start_ms_ = 0;
@@ -377,15 +380,6 @@ TEST_F(DosUtilitiesTest, FreeSpaceAsksAgainForANumberThatIsNoDrive) {
 
 // --- Copy ---
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(DosUtilitiesTest, CopyKeepsTheSourceOnlyForYes) {
   struct Case {
     const char* answer;
@@ -397,7 +391,7 @@ TEST_F(DosUtilitiesTest, CopyKeepsTheSourceOnlyForYes) {
     SCOPED_TRACE(c.answer);
     TearDown();
     SetUp();
-    WriteFile(dir_ / "menu" / "a.txt", "the file");
+    WriteAll(dir_ / "menu" / "a.txt", "the file");
     RunUntilOutOfKeys(2, std::string(c.answer) + "\ra.txt\rb.txt\r");
     // Inside: rows 4..20, columns 6..73.
     EXPECT_EQ(Lines(4, 14, 6, 73),
@@ -407,7 +401,7 @@ TEST_F(DosUtilitiesTest, CopyKeepsTheSourceOnlyForYes) {
                   " Enter Path & New(or Same) File Name To Copy To:", " ...> b.txt",
                   " File Successfully Copied", "", " Press <Return> to Return to Menu", ""}));
     EXPECT_EQ(fs::exists(dir_ / "menu" / "a.txt"), c.keep);
-    EXPECT_EQ(ReadFile(dir_ / "menu" / "b.txt"), "the file");
+    EXPECT_EQ(ReadAll(dir_ / "menu" / "b.txt"), "the file");
   }
 }
 
@@ -416,10 +410,10 @@ TEST_F(DosUtilitiesTest, CopyOntoItselfFailsAndChangesNothing) {
     SCOPED_TRACE(dest);
     TearDown();
     SetUp();
-    WriteFile(dir_ / "menu" / "a.txt", "the file");
+    WriteAll(dir_ / "menu" / "a.txt", "the file");
     RunUntilOutOfKeys(2, std::string("n\ra.txt\r") + dest + "\r");
     EXPECT_EQ(Trimmed(RowText(11, 6, 73)), " Copy Failed !!!");
-    EXPECT_EQ(ReadFile(dir_ / "menu" / "a.txt"), "the file");
+    EXPECT_EQ(ReadAll(dir_ / "menu" / "a.txt"), "the file");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "menu"), fs::directory_iterator()), 1);
   }
 }
@@ -471,8 +465,8 @@ std::vector<std::string> FileLines() {
 }
 
 TEST_F(DosUtilitiesTest, DeleteErasesAFileOfTheBoardsDirectory) {
-  WriteFile(dir_ / "bbs" / "old.log", "x");
-  WriteFile(dir_ / "menu" / "old.log", "x");
+  WriteAll(dir_ / "bbs" / "old.log", "x");
+  WriteAll(dir_ / "menu" / "old.log", "x");
   RunUntilOutOfKeys(6, "old.log\r");
   int64_t deleted = Elapsed();
   EXPECT_FALSE(fs::exists(dir_ / "bbs" / "old.log"));
@@ -493,7 +487,7 @@ TEST_F(DosUtilitiesTest, DeleteErasesAFileOfTheBoardsDirectory) {
   // A read-only file counts as missing and stays, whoever runs the shell.
   TearDown();
   SetUp();
-  WriteFile(dir_ / "bbs" / "keep.log", "x");
+  WriteAll(dir_ / "bbs" / "keep.log", "x");
   fs::permissions(dir_ / "bbs" / "keep.log", fs::perms::owner_read | fs::perms::group_read);
   RunUntilOutOfKeys(6, "keep.log\r");
   EXPECT_TRUE(fs::exists(dir_ / "bbs" / "keep.log"));
@@ -502,7 +496,7 @@ TEST_F(DosUtilitiesTest, DeleteErasesAFileOfTheBoardsDirectory) {
 }
 
 TEST_F(DosUtilitiesTest, RenameAsksForTheNewNameOnlyWhenTheFileExists) {
-  WriteFile(dir_ / "bbs" / "old.txt", "x");
+  WriteAll(dir_ / "bbs" / "old.txt", "x");
   RunUntilOutOfKeys(7, "old.txt\rnew.txt\r");
   int64_t renamed = Elapsed();
   EXPECT_FALSE(fs::exists(dir_ / "bbs" / "old.txt"));
@@ -528,15 +522,15 @@ TEST_F(DosUtilitiesTest, RenameAsksForTheNewNameOnlyWhenTheFileExists) {
   // A rename that DOS refuses: its two lines, 2 s.
   TearDown();
   SetUp();
-  WriteFile(dir_ / "bbs" / "old.txt", "x");
-  WriteFile(dir_ / "bbs" / "new.txt", "y");
+  WriteAll(dir_ / "bbs" / "old.txt", "x");
+  WriteAll(dir_ / "bbs" / "new.txt", "y");
   RunUntilOutOfKeys(7, "old.txt\rnew.txt\r");
   got = FileLines();
   EXPECT_EQ(std::vector<std::string>(got.begin() + 5, got.begin() + 9),
             (std::vector<std::string>{" Unable to Rename this file", " Exiting to Main Menu", "",
                                       " Press <Return> to Return to Menu"}));
   EXPECT_EQ(Elapsed() - renamed, 2000);
-  EXPECT_EQ(ReadFile(dir_ / "bbs" / "new.txt"), "y");
+  EXPECT_EQ(ReadAll(dir_ / "bbs" / "new.txt"), "y");
 }
 
 // --- Date and time ---

@@ -9,28 +9,15 @@
 #include "platform/cp437.h"
 #include "platform/host.h"
 #include "platform/screen_memory.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::shell {
 namespace {
 
-// Screen cells from..to of a row, as UTF-8 glyphs.
-std::string Row(int row, int from, int to) {
-  std::string s;
-  for (int c = from; c <= to; ++c) s += static_cast<char>(Screen().Char(row, c));
-  return Cp437ToUtf8(s);
-}
-
-std::string Attrs(int row, int from, int to) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string s;
-  for (int c = from; c <= to; ++c) {
-    uint8_t a = Screen().Attr(row, c);
-    s += hex[a >> 4];
-    s += hex[a & 15];
-    s += ' ';
-  }
-  return s;
-}
+using bwq::testing::BoxIs;
+using bwq::testing::RowAttrs;
+using bwq::testing::RowText;
+using bwq::testing::Snapshot;
 
 // A screen where every cell differs from its neighbours, so that a restore
 // that puts one cell in the wrong place shows.
@@ -41,10 +28,6 @@ void PaintPattern() {
                    static_cast<uint8_t>((r * 3 + c) % 256));
     }
   }
-}
-
-std::vector<uint8_t> Cells() {
-  return {Screen().Data(), Screen().Data() + Screen().Size()};
 }
 
 class FramedWindowsTest : public ::testing::Test {
@@ -75,12 +58,12 @@ TEST_F(FramedWindowsTest, FrameTextWindowPlacesTitleAndShrinksTheWindow) {
     Screen().Clear('.', 0x07);
     crt::Window(11, 5, 20, 8);
     FrameTextWindow(c.title, FrameSetOf(1), 0x1E, 0x1F);
-    EXPECT_EQ(Row(5, 10, 21), "." + c.top_line + ".");
-    EXPECT_EQ(Row(6, 10, 21), ".│........│.");
-    EXPECT_EQ(Row(7, 10, 21), ".│........│.");
-    EXPECT_EQ(Row(8, 10, 21), ".└────────┘.");
-    EXPECT_EQ(Row(4, 10, 21), "............");
-    EXPECT_EQ(Row(9, 10, 21), "............");
+    EXPECT_EQ(RowText(5, 10, 21), "." + c.top_line + ".");
+    EXPECT_EQ(RowText(6, 10, 21), ".│........│.");
+    EXPECT_EQ(RowText(7, 10, 21), ".│........│.");
+    EXPECT_EQ(RowText(8, 10, 21), ".└────────┘.");
+    EXPECT_EQ(RowText(4, 10, 21), "............");
+    EXPECT_EQ(RowText(9, 10, 21), "............");
     EXPECT_EQ((crt::GetWindow()), (crt::TextWindow{12, 6, 19, 7}));
     for (int col = 11; col <= 20; ++col) {
       bool in_title = Screen().Char(5, col) >= 'a' && Screen().Char(5, col) <= 'z';
@@ -95,22 +78,22 @@ TEST_F(FramedWindowsTest, FrameTextWindowPlacesTitleAndShrinksTheWindow) {
 TEST_F(FramedWindowsTest, ThreeRowAndTwoRowFrames) {
   crt::Window(1, 1, 6, 3);
   FrameTextWindow("", FrameSetOf(2), 7, 7);
-  EXPECT_EQ(Row(1, 1, 7), "╔════╗.");
-  EXPECT_EQ(Row(2, 1, 7), "║....║.");
-  EXPECT_EQ(Row(3, 1, 7), "╚════╝.");
-  EXPECT_EQ(Row(4, 1, 7), ".......");
+  EXPECT_EQ(RowText(1, 1, 7), "╔════╗.");
+  EXPECT_EQ(RowText(2, 1, 7), "║....║.");
+  EXPECT_EQ(RowText(3, 1, 7), "╚════╝.");
+  EXPECT_EQ(RowText(4, 1, 7), ".......");
 
   crt::Window(10, 10, 14, 11);
   FrameTextWindow("", FrameSetOf(5), 7, 7);
-  EXPECT_EQ(Row(10, 9, 15), ".▓▓▓▓▓.");
-  EXPECT_EQ(Row(11, 9, 15), ".▓▓▓▓▓.");
-  EXPECT_EQ(Row(12, 9, 15), ".......");
+  EXPECT_EQ(RowText(10, 9, 15), ".▓▓▓▓▓.");
+  EXPECT_EQ(RowText(11, 9, 15), ".▓▓▓▓▓.");
+  EXPECT_EQ(RowText(12, 9, 15), ".......");
   // No inside row is left; writes into it reach nothing.
   EXPECT_EQ(WindowAreaBytes(), 0);
   WriteInWindow(1, 1, "x", 7);
   FillTextWindow('y', 7);
-  EXPECT_EQ(Row(10, 9, 15), ".▓▓▓▓▓.");
-  EXPECT_EQ(Row(11, 9, 15), ".▓▓▓▓▓.");
+  EXPECT_EQ(RowText(10, 9, 15), ".▓▓▓▓▓.");
+  EXPECT_EQ(RowText(11, 9, 15), ".▓▓▓▓▓.");
   UnframeTextWindow();
   EXPECT_EQ((crt::GetWindow()), (crt::TextWindow{10, 10, 14, 11}));
 }
@@ -118,11 +101,11 @@ TEST_F(FramedWindowsTest, ThreeRowAndTwoRowFrames) {
 TEST_F(FramedWindowsTest, WritesAreClippedToTheWindow) {
   crt::Window(11, 5, 20, 8);  // 10 columns, 4 rows
   WriteInWindow(10, 1, "xyz", 0x4E);
-  EXPECT_EQ(Row(5, 19, 22), ".x..");
+  EXPECT_EQ(RowText(5, 19, 22), ".x..");
   EXPECT_EQ(Screen().Attr(5, 20), 0x4E);
-  EXPECT_EQ(Row(6, 11, 12), "..");  // never wraps to the next row
+  EXPECT_EQ(RowText(6, 11, 12), "..");  // never wraps to the next row
 
-  std::vector<uint8_t> before = Cells();
+  std::vector<uint8_t> before = Snapshot();
   WriteInWindow(11, 2, "abc", 7);  // one column past the window
   WriteInWindow(0, 2, "abc", 7);
   WriteInWindow(1, 0, "abc", 7);
@@ -130,20 +113,20 @@ TEST_F(FramedWindowsTest, WritesAreClippedToTheWindow) {
   WriteInWindow(1, 2, "", 7);
   FillInWindow(11, 3, 4, '#', 7);
   FillInWindow(1, 3, 0, '#', 7);
-  EXPECT_EQ(Cells(), before);
+  EXPECT_EQ(Snapshot(), before);
 
   FillInWindow(8, 4, 200, '#', 0x12);
-  EXPECT_EQ(Row(8, 17, 21), ".###.");
-  EXPECT_EQ(Row(9, 17, 21), ".....");
+  EXPECT_EQ(RowText(8, 17, 21), ".###.");
+  EXPECT_EQ(RowText(9, 17, 21), ".....");
   WriteInWindow(2, 2, "hello", 0x21);
-  EXPECT_EQ(Row(6, 11, 17), ".hello.");
+  EXPECT_EQ(RowText(6, 11, 17), ".hello.");
 
   FillTextWindow('+', 0x30);
   for (int r = 4; r <= 9; ++r) {
     bool inside = r >= 5 && r <= 8;
-    EXPECT_EQ(Row(r, 10, 21), inside ? ".++++++++++." : "............") << "row " << r;
+    EXPECT_EQ(RowText(r, 10, 21), inside ? ".++++++++++." : "............") << "row " << r;
   }
-  EXPECT_EQ(Attrs(8, 20, 21), "30 07 ");
+  EXPECT_EQ(RowAttrs(8, 20, 21), "3007");
 }
 
 TEST_F(FramedWindowsTest, WindowAreaRoundTripsRowByRow) {
@@ -157,14 +140,14 @@ TEST_F(FramedWindowsTest, WindowAreaRoundTripsRowByRow) {
   EXPECT_EQ(area[1], Screen().Attr(24, 78));
   EXPECT_EQ(area[6], Screen().Char(25, 78));
   EXPECT_EQ(area[11], Screen().Attr(25, 80));
-  std::vector<uint8_t> before = Cells();
+  std::vector<uint8_t> before = Snapshot();
   FillTextWindow(' ', 0);
   RestoreWindowArea(area);
-  EXPECT_EQ(Cells(), before);
+  EXPECT_EQ(Snapshot(), before);
   // A short buffer writes only the cells it holds.
   FillTextWindow(' ', 0);
   RestoreWindowArea({'q', 0x11, 'r'});
-  EXPECT_EQ(Row(24, 78, 80), "q  ");
+  EXPECT_EQ(RowText(24, 78, 80), "q  ");
   EXPECT_EQ(Screen().Attr(24, 78), 0x11);
   EXPECT_EQ(Screen().Attr(24, 79), 0);
 }
@@ -206,26 +189,26 @@ TEST_F(FramedWindowsTest, OpenDrawsWindowAndShadowAndMakesTheInsideCurrent) {
     ASSERT_TRUE(
         OpenFramedWindow(10, 5, 30, 12, "Title", 0x1E, 0x1F, 14, 1, 2, c.shadow_kind, 0x08));
     EXPECT_EQ(FramedCount, 2);
-    EXPECT_EQ(Row(5, 10, 30), "╔═══════Title═══════╗");
-    EXPECT_EQ(Row(6, 10, 30), "║                   ║");
-    EXPECT_EQ(Attrs(6, 11, 11), "1E ");
+    EXPECT_EQ(RowText(5, 10, 30), "╔═══════Title═══════╗");
+    EXPECT_EQ(RowText(6, 10, 30), "║                   ║");
+    EXPECT_EQ(RowAttrs(6, 11, 11), "1E");
     EXPECT_EQ((crt::GetWindow()), (crt::TextWindow{11, 6, 29, 11}));
     EXPECT_EQ(crt::WhereX(), 1);
     EXPECT_EQ(crt::WhereY(), 1);
     EXPECT_EQ(crt::TextAttr(), 0x1E);
     if (c.shadow_kind == 0) {
-      EXPECT_EQ(Row(13, 8, 32), ".........................");
-      EXPECT_EQ(Row(6, 31, 31), ".");
-      EXPECT_EQ(Row(6, 9, 9), ".");
+      EXPECT_EQ(RowText(13, 8, 32), ".........................");
+      EXPECT_EQ(RowText(6, 31, 31), ".");
+      EXPECT_EQ(RowText(6, 9, 9), ".");
     } else {
       for (int r = 6; r <= 13; ++r) {
-        EXPECT_EQ(Row(r, c.shadow_col, c.shadow_col), "▒") << "row " << r;
+        EXPECT_EQ(RowText(r, c.shadow_col, c.shadow_col), "▒") << "row " << r;
         EXPECT_EQ(Screen().Attr(r, c.shadow_col), 0x08);
       }
-      EXPECT_EQ(Row(5, c.shadow_col, c.shadow_col), ".");
-      EXPECT_EQ(Row(13, c.shadow_row_from, c.shadow_row_from + 20), "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒");
-      EXPECT_EQ(Row(13, c.shadow_row_from - 1, c.shadow_row_from - 1), ".");
-      EXPECT_EQ(Row(13, c.shadow_row_from + 21, c.shadow_row_from + 21), ".");
+      EXPECT_EQ(RowText(5, c.shadow_col, c.shadow_col), ".");
+      EXPECT_EQ(RowText(13, c.shadow_row_from, c.shadow_row_from + 20), "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒");
+      EXPECT_EQ(RowText(13, c.shadow_row_from - 1, c.shadow_row_from - 1), ".");
+      EXPECT_EQ(RowText(13, c.shadow_row_from + 21, c.shadow_row_from + 21), ".");
     }
     ASSERT_TRUE(FramedTop);
     EXPECT_EQ(FramedTop->title, "Title");
@@ -243,7 +226,7 @@ TEST_F(FramedWindowsTest, OpenThenCloseGivesEverythingBack) {
     crt::Window(5, 3, 60, 20);
     crt::GotoXY(7, 4);
     crt::SetTextAttr(0x2C);
-    std::vector<uint8_t> before = Cells();
+    std::vector<uint8_t> before = Snapshot();
     uint16_t count = FramedCount;
 
     ASSERT_TRUE(OpenFramedWindow(10, 5, 40, 15, std::string(70, 't'), 0x1E, 0x1F, 15, 4, 1,
@@ -259,7 +242,7 @@ TEST_F(FramedWindowsTest, OpenThenCloseGivesEverythingBack) {
     CloseFramedWindow();
 
     EXPECT_EQ(FramedCount, count);
-    EXPECT_EQ(Cells(), before);
+    EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ((crt::GetWindow()), (crt::TextWindow{5, 3, 60, 20}));
     EXPECT_EQ(crt::WhereX(), 7);
     EXPECT_EQ(crt::WhereY(), 4);
@@ -273,10 +256,10 @@ TEST_F(FramedWindowsTest, OpenThenCloseGivesEverythingBack) {
     EXPECT_EQ(LastFrameHeight, 12);
     EXPECT_EQ(LastFrameType, 5);
   }
-  std::vector<uint8_t> before = Cells();
+  std::vector<uint8_t> before = Snapshot();
   CloseFramedWindow();  // empty stack: nothing happens
   EXPECT_EQ(FramedCount, 0);
-  EXPECT_EQ(Cells(), before);
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(FramedWindowsTest, OutOfRangeArgumentsAreRefusedWithoutDrawing) {
@@ -302,14 +285,14 @@ TEST_F(FramedWindowsTest, OutOfRangeArgumentsAreRefusedWithoutDrawing) {
   PaintPattern();
   crt::Window(5, 3, 60, 20);
   crt::GotoXY(2, 2);
-  std::vector<uint8_t> before = Cells();
+  std::vector<uint8_t> before = Snapshot();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(OpenFramedWindow(c.left, c.top, c.right, c.bottom, "t", 7, 7, 7, 0, c.frame_type,
                                   c.shadow_kind, 8));
     EXPECT_EQ(FramedCount, 0);
     EXPECT_FALSE(FramedTop);
-    EXPECT_EQ(Cells(), before);
+    EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ((crt::GetWindow()), (crt::TextWindow{5, 3, 60, 20}));
     EXPECT_EQ(crt::WhereX(), 2);
   }
@@ -318,7 +301,7 @@ TEST_F(FramedWindowsTest, OutOfRangeArgumentsAreRefusedWithoutDrawing) {
   CloseFramedWindow();
   EXPECT_TRUE(OpenFramedWindow(1, 1, 80, 25, "t", 7, 7, 7, 0, 1, 0, 8));
   CloseFramedWindow();
-  EXPECT_EQ(Cells(), before);
+  EXPECT_EQ(Snapshot(), before);
   // Growing the whole screen would leave it.
   crt::Reset();
   UnframeTextWindow();

@@ -12,8 +12,8 @@
 #include "platform/dos/files.h"
 #include "platform/keys.h"
 #include "screen/kit.h"
-#include "tests/platform/scoped_env.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/scoped_env.h"
 
 namespace bwq::testing {
 namespace {
@@ -43,13 +43,6 @@ class PauseDevice : public RecordingDevice {
   std::vector<std::vector<uint8_t>> paused_screens;
   std::vector<std::vector<uint8_t>> key_screens;
 };
-
-std::string Text(const std::vector<uint8_t>& screen, int row, int col, int n) {
-  std::string out;
-  for (int c = col; c < col + n; ++c)
-    out += static_cast<char>(screen[((row - 1) * 80 + c - 1) * 2]);
-  return out;
-}
 
 class LauncherTest : public ShellTest {
  protected:
@@ -164,9 +157,7 @@ TEST_F(LauncherTest, UserEntryRunsInItsDirectoryWithItsTailAsStored) {
   EXPECT_TRUE(ClockRunning());
   EXPECT_FALSE(MainLoopDone);
   EXPECT_EQ(Screen().Attr(23, 10), 11);
-  EXPECT_EQ(
-      Text(std::vector<uint8_t>(Screen().Data(), Screen().Data() + Screen().Size()), 23, 10, 62),
-      "       Menu of the Programs you want to Run From BWQuen       ");
+  EXPECT_EQ(Cells(23, 10, 62), "       Menu of the Programs you want to Run From BWQuen       ");
   // The menu window: titles on the frame in their colours.
   auto framed = FramesShowing("< Your Prgs >");
   ASSERT_FALSE(framed.empty());
@@ -190,7 +181,7 @@ TEST_F(LauncherTest, PauseAfterShowsTheLineAndTakesOneKey) {
     ASSERT_EQ(pause_device.paused_screens.size(), pause ? 1u : 0u);
     if (pause) {
       const std::vector<uint8_t>& s = pause_device.paused_screens[0];
-      EXPECT_EQ(Text(s, 2, 2, 35), " <<< Press Any key To Continue >>> ");
+      EXPECT_EQ(Cells(s, 2, 2, 35), " <<< Press Any key To Continue >>> ");
       EXPECT_EQ(s[((2 - 1) * 80 + 1) * 2 + 1], MakeAttr(14, 0));
     }
     TearDown();
@@ -279,7 +270,7 @@ TEST_F(LauncherTest, MenuScreenAfterARunIsTheScreenBeforeIt) {
   ASSERT_EQ(pause_device.key_screens.size(), 4u);
   const std::vector<uint8_t>& before = pause_device.key_screens[2];
   const std::vector<uint8_t>& after = pause_device.key_screens[3];
-  EXPECT_EQ(Text(before, 4, 31, 13), "< Your Prgs >");
+  EXPECT_EQ(Cells(before, 4, 31, 13), "< Your Prgs >");
   EXPECT_EQ(before, after);
   // The clock stayed off: its cells are the window's, not digits.
   EXPECT_NE(after[((16 - 1) * 80 + 44 - 1) * 2], ':');

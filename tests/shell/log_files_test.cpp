@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/settings.h"
-#include "tests/platform/dos_test_dir.h"
+#include "tests/support/dos_test_dir.h"
 
 namespace bwq::shell::views {
 namespace {

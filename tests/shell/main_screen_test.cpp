@@ -3,17 +3,11 @@
 
 #include "platform/keys.h"
 #include "screen/kit.h"
-#include "tests/screen/screen_rows.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::testing {
 namespace {
-
-std::string Cells(int row, int col, int n) {
-  std::string out;
-  for (int c = col; c < col + n; ++c) out += static_cast<char>(Screen().Char(row, c));
-  return out;
-}
 
 class MainScreenTest : public ShellTest {
  protected:

@@ -8,7 +8,7 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/host.h"
 #include "screen/kit.h"
-#include "tests/screen/screen_rows.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::shell {
 namespace {

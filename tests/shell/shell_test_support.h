@@ -4,11 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +21,8 @@
 #include "platform/screen_memory.h"
 #include "shell/clock.h"
 #include "shell/shell_state.h"
+#include "tests/support/scratch.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::testing {
 
@@ -31,12 +32,7 @@ struct Frame {
   int rows = 25;
   std::vector<uint8_t> bytes;
 
-  std::string Text(int row, int col, int n) const {
-    std::string out;
-    for (int c = col; c < col + n; ++c)
-      out += static_cast<char>(bytes[((row - 1) * 80 + c - 1) * 2]);
-    return out;
-  }
+  std::string Text(int row, int col, int n) const { return Cells(bytes, row, col, n); }
   uint8_t Char(int row, int col) const { return bytes[((row - 1) * 80 + col - 1) * 2]; }
   uint8_t Attr(int row, int col) const { return bytes[((row - 1) * 80 + col - 1) * 2 + 1]; }
   bool Shows(int row, std::string_view text) const {
@@ -74,18 +70,6 @@ class RecordingDevice : public HeadlessDevice {
   VirtualTime& time_;
 };
 
-inline std::filesystem::path MakeTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bwq-shell-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
 // BWQuen.Mnu with count records named by name(i) (i from 0).
 inline void WriteMenuFile(const std::filesystem::path& path, int count,
                           const std::function<std::string(int)>& name) {
@@ -116,7 +100,8 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     host::Install(&device, &host.time);
     dos::InstallClock(&clock);
-    root = MakeTempDir();
+    scratch.emplace("bwq-shell");
+    root = scratch->path();
     home = root / "bw";
     std::filesystem::create_directories(home);
     dos::SetDriveTable("C=" + root.string());
@@ -135,7 +120,7 @@ class ShellTest : public ::testing::Test {
     shell::MenuFile.Close();
     shell::ConfigFile.Close();
     std::filesystem::current_path(old_cwd);
-    std::filesystem::remove_all(root);
+    scratch.reset();
     dos::InstallClock(nullptr);
     dos::SetDriveTable("");
     dos::SetExecHook({});
@@ -161,6 +146,7 @@ class ShellTest : public ::testing::Test {
   HeadlessHost host;
   RecordingDevice device{host.time};
   dos::FakeDosClock clock{dos::Date{1991, 3, 5, 2}, dos::Time{9, 5, 7, 0}};
+  std::optional<ScratchDir> scratch;  // made afresh by each SetUp
   std::filesystem::path root, home, old_cwd;
   std::vector<std::string> execs;
   std::function<int(std::string_view)> on_exec;

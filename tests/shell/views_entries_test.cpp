@@ -9,7 +9,7 @@
 #include "platform/keys.h"
 #include "screen/kit.h"
 #include "shell/views_menu.h"
-#include "tests/screen/screen_rows.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::shell {
 namespace {

@@ -11,7 +11,7 @@
 #include "common/layout.h"
 #include "common/records.h"
 #include "platform/host.h"
-#include "tests/platform/dos_test_dir.h"
+#include "tests/support/dos_test_dir.h"
 
 namespace bwq::testing {
 

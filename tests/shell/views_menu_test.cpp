@@ -13,8 +13,8 @@
 #include "platform/dos/files.h"
 #include "platform/keys.h"
 #include "screen/kit.h"
-#include "tests/screen/screen_rows.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::testing {
 namespace {

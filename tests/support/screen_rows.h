@@ -14,6 +14,23 @@
 
 namespace bwq::testing {
 
+// n cells of a row from col, as their code-page bytes (for plain ASCII).
+inline std::string Cells(int row, int col, int n) {
+  std::string out;
+  for (int c = col; c < col + n; ++c) out += static_cast<char>(Screen().Char(row, c));
+  return out;
+}
+
+// The same from a copy of the screen memory (Snapshot, a presented frame).
+inline std::string Cells(const std::vector<uint8_t>& screen, int row, int col, int n) {
+  std::string out;
+  for (int c = col; c < col + n; ++c) {
+    out += static_cast<char>(screen[static_cast<std::size_t>(((row - 1) * 80 + c - 1) * 2)]);
+  }
+  return out;
+}
+
+// Cells from..to of a row as text (code page 437 shown as Unicode).
 inline std::string RowText(int row, int from = 1, int to = 80) {
   std::string out;
   for (int c = from; c <= to; ++c) AppendUtf8(out, Cp437ToUnicode(Screen().Char(row, c)));

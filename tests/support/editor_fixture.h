@@ -4,14 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,10 +16,10 @@
 #include "platform/halt.h"
 #include "platform/host.h"
 #include "platform/screen_memory.h"
+#include "tests/support/scratch.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::testing {
-
-using Bytes = std::vector<uint8_t>;
 
 // The main window of both editors: box at row 2, column 5, 73 wide, 21 high.
 constexpr int kInsideTop = 3;
@@ -32,8 +28,7 @@ constexpr int kInsideWidth = 71;
 
 // Screen cells as UTF-8, trailing blanks dropped.
 inline std::string ScreenText(int row, int col, int width) {
-  std::string cells;
-  for (int c = col; c < col + width; ++c) cells += static_cast<char>(Screen().Char(row, c));
+  std::string cells = Cells(row, col, width);
   cells.erase(cells.find_last_not_of(' ') + 1);
   return Cp437ToUtf8(cells);
 }
@@ -66,17 +61,6 @@ inline RunResult RunEditor(const std::function<void()>& editor) {
     result.waiting = true;
   }
   return result;
-}
-
-inline Bytes ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& name, const Bytes& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
 }
 
 // Bytes 0, 1, 2, ... wrapping at 256: every byte of a file differs from its
@@ -113,19 +97,7 @@ class PauseWatchingDevice : public HeadlessDevice {
 // Each test runs in a directory of its own, removed afterwards.
 class EditorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_cwd_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "bwq_editor_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-    crt::Reset();
-  }
-  void TearDown() override {
-    std::filesystem::current_path(saved_cwd_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void SetUp() override { crt::Reset(); }
 
   // Names of the files in the working directory.
   std::vector<std::string> DirectoryNames() const {
@@ -136,8 +108,11 @@ class EditorTest : public ::testing::Test {
   }
 
   HeadlessHost host_;
-  std::filesystem::path saved_cwd_;
-  std::filesystem::path dir_;
+  ScratchDir scratch_{"bwq_editor"};
+  const fs::path dir_ = scratch_.path();
+
+ private:
+  ScopedCwd cwd_{dir_};
 };
 
 }  // namespace bwq::testing
