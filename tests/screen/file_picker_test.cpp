@@ -10,8 +10,8 @@
 #include "platform/keys.h"
 #include "screen/inside.h"
 #include "screen/kit.h"
-#include "tests/platform/dos_test_dir.h"
-#include "tests/screen/screen_rows.h"
+#include "tests/support/dos_test_dir.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq {
 namespace {
