@@ -3,7 +3,7 @@
 
 #include "platform/settings.h"
 #include "shell/views/layouts.h"
-#include "tests/platform/dos_test_dir.h"
+#include "tests/support/dos_test_dir.h"
 
 namespace bwq::shell::views {
 namespace {

@@ -14,8 +14,8 @@
 #include "shell/views/raw_view.h"
 #include "shell/views/record_store.h"
 #include "tests/platform/other_node_lock.h"
-#include "tests/screen/screen_rows.h"
 #include "tests/shell/views_fixture.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::shell::views {
 namespace {
