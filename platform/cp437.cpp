@@ -89,6 +89,31 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string VisibleUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t cp = 0;
+    const auto length = DecodeUtf8(text, pos, cp);
+    if (!length) {
+      AppendUtf8(out, kTable[static_cast<uint8_t>(text[pos])]);
+      ++pos;
+      continue;
+    }
+    if (cp == '\n') {
+      out += '\n';
+    } else if (cp < 0x20 || cp == 0x7F) {
+      AppendUtf8(out, kTable[cp]);
+    } else if (cp >= 0x80 && cp < 0xA0) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      out.append(text.substr(pos, *length));
+    }
+    pos += *length;
+  }
+  return out;
+}
+
 std::optional<std::size_t> DecodeUtf8(std::string_view text, std::size_t pos, char32_t& cp) {
   if (pos >= text.size()) return std::nullopt;
   auto b0 = static_cast<uint8_t>(text[pos]);

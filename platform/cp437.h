@@ -22,6 +22,11 @@ std::optional<std::size_t> DecodeUtf8(std::string_view text, std::size_t pos, ch
 
 // Every byte as its glyph in UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
+// Host (UTF-8) text made safe to print on a terminal: line feeds and valid
+// characters stay; a control character (C0 or DEL) becomes its code page
+// 437 glyph, a C1 control U+FFFD, and a byte that is not valid UTF-8 the
+// glyph of that byte in code page 437. Nothing of it acts on the terminal.
+std::string VisibleUtf8(std::string_view text);
 // Nothing when the text is not valid UTF-8 or holds a character that code
 // page 437 has no byte for.
 std::optional<std::string> Utf8ToCp437(std::string_view text);

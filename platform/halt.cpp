@@ -50,9 +50,7 @@ void RunError(int code, const std::string& place) {
 }
 
 void RunError(int code, const std::string& place, const std::string& hint) {
-  std::string report = RunErrorReport(code, place);
-  if (!hint.empty()) report += "\n" + hint;
-  throw ProgramEnd{code, report};
+  throw ProgramEnd{code, RunErrorReport(code, place), hint};
 }
 
 void AddExitProc(const void* owner, std::function<void()> proc) {
@@ -99,8 +97,9 @@ int RunProgram(const std::function<void()>& body) {
   host::CurrentDevice().Shutdown();
   if (!end.report.empty()) {
     std::fprintf(stderr, "%s\n", PrintableReport(end.report).c_str());
-    std::fflush(stderr);
   }
+  if (!end.note.empty()) std::fprintf(stderr, "%s\n", VisibleUtf8(end.note).c_str());
+  std::fflush(stderr);
   return end.code;
 }
 

@@ -9,14 +9,19 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/host.h"
 
 namespace bwq {
 
 struct ProgramEnd {
+  ProgramEnd(int code_ = 0, std::string report_ = {}, std::string note_ = {})
+      : code(code_), report(std::move(report_)), note(std::move(note_)) {}
   int code = 0;
   std::string report;  // printed after the terminal is given back; may be empty
+  // Host (UTF-8) text printed on a line after the report; may be empty.
+  std::string note;
 };
 
 [[noreturn]] void Halt(int code);
@@ -24,7 +29,7 @@ struct ProgramEnd {
 // the operation and its file or directory, e.g. "ChDir c:\bw\work".
 [[noreturn]] void RunError(int code, const std::string& place);
 // The same, with one more line after the report when hint is not empty:
-// what the user can do about the cause.
+// what the user can do about the cause (host text, UTF-8).
 [[noreturn]] void RunError(int code, const std::string& place, const std::string& hint);
 std::string RunErrorReport(int code, const std::string& place);
 
@@ -48,7 +53,8 @@ std::string PrintableReport(std::string_view report);
 
 // Runs body on the installed device: on a normal return or a ProgramEnd the
 // exit procedures run, the device is shut down and the report (if any) is
-// written to standard error as PrintableReport gives it. Gives the exit code.
+// written to standard error as PrintableReport gives it, the note as
+// VisibleUtf8 does. Gives the exit code.
 int RunProgram(const std::function<void()>& body);
 
 }  // namespace bwq

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "platform/cp437.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 
@@ -314,11 +315,11 @@ int LoadOrReport(const LoadOptions& options) {
   std::vector<std::string> mistakes =
       drives && *drives ? DrivesVariableProblems(drives) : std::vector<std::string>{};
   if (!mistakes.empty()) {
-    for (const std::string& m : mistakes) std::fprintf(stderr, "%s\n", m.c_str());
+    for (const std::string& m : mistakes) std::fprintf(stderr, "%s\n", VisibleUtf8(m).c_str());
     return kBadSettingsExit;
   }
   mistakes = Load(options);
-  for (const std::string& m : mistakes) std::fprintf(stderr, "%s\n", m.c_str());
+  for (const std::string& m : mistakes) std::fprintf(stderr, "%s\n", VisibleUtf8(m).c_str());
   return mistakes.empty() ? 0 : kBadSettingsExit;
 }
 

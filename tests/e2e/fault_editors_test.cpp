@@ -79,6 +79,19 @@ TEST_F(EditorsTest, TwoConfigEditorsKeepEachOthersFields) {
   EXPECT_EQ(config.BbsPath(), "B:\\BBS");
 }
 
+// Pasted glyphs that code page 437 keeps at control positions (here ♪,
+// which would be Enter, and ←, which would be Esc) are no keys: the answer
+// goes on, and they are dropped from it.
+TEST_F(EditorsTest, PastedControlPositionGlyphsAreNoKeys) {
+  WriteDataFiles();
+  PtyTerminal term(Program("quenmenu"));
+  Start(term, "Menu Item : 1 of 15");
+  term.Send("cMy \u266a S\u2190ong\r");
+  ASSERT_TRUE(term.WaitForText("<C> File Name: My  Song")) << term.Dump();
+  Quit(term);
+  EXPECT_EQ(RecordAt<MenuItemRecord>(ReadAll(dir_ / "BWQuen.Mnu"), 0).FileName(), "My  Song");
+}
+
 struct GoneCase {
   const char* program;
   const char* file;
