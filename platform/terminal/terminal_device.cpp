@@ -1,6 +1,4 @@
-#include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,36 +8,33 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/cp437.h"
 #include "platform/halt.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal/frame_writer.h"
 #include "platform/terminal/terminal.h"
-
-// curses.h defines these as macros, which clash with the names of our methods.
-#undef Bell
-#undef Idle
 
 namespace bwq {
 
 namespace {
 
-// What a signal handler needs to give the terminal back: only plain data, so
-// that it can be used from a handler (write and tcsetattr are
-// async-signal-safe; curses is not).
+// What a signal handler needs to give the terminal back and take it again:
+// only plain data, so that it can be used from a handler (write, tcgetattr
+// and tcsetattr are async-signal-safe).
 struct RestoreState {
   volatile sig_atomic_t armed = 0;  // 1 while the program holds the terminal
   int fd = -1;
-  struct termios modes {};
-  char reset[256] = {};
-  std::size_t reset_len = 0;
+  struct termios modes {};  // the terminal's modes as it came to us
+  char leave[256] = {};
+  std::size_t leave_len = 0;
+  char enter[128] = {};
+  std::size_t enter_len = 0;
   // While a key is read on the handed-over terminal: the modes to put back.
   volatile sig_atomic_t pause_armed = 0;
   struct termios pause_modes {};
@@ -49,6 +44,29 @@ RestoreState g_restore;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // written by the SIGWINCH handler to end a poll
 
+void WriteAllFromSignal(const char* bytes, std::size_t len) {
+  std::size_t done = 0;
+  while (done < len) {
+    ssize_t n = write(g_restore.fd, bytes + done, len - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Our modes on top of the terminal's: keys one by one without echo, Enter
+// as CR, and no CR added to a line feed (a line feed moves the cursor down).
+// Ctrl-C still ends the program, with the terminal given back.
+termios ProgramModes(const termios& modes) {
+  termios t = modes;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
 void RestoreFromSignal() {
   if (g_restore.pause_armed) {
     g_restore.pause_armed = 0;
@@ -56,13 +74,16 @@ void RestoreFromSignal() {
   }
   if (!g_restore.armed) return;
   g_restore.armed = 0;
-  std::size_t done = 0;
-  while (done < g_restore.reset_len) {
-    ssize_t n = write(g_restore.fd, g_restore.reset + done, g_restore.reset_len - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAllFromSignal(g_restore.leave, g_restore.leave_len);
   tcsetattr(g_restore.fd, TCSANOW, &g_restore.modes);
+}
+
+void WakePoll() {
+  if (g_wake[1] >= 0) {
+    char b = 1;
+    ssize_t ignored = write(g_wake[1], &b, 1);
+    (void)ignored;
+  }
 }
 
 extern "C" void OnEndingSignal(int sig) {
@@ -84,14 +105,47 @@ extern "C" void OnEndingSignal(int sig) {
   errno = saved;
 }
 
+extern "C" void OnStop(int);
+
+void CatchStop() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// Ctrl-Z: the terminal goes back to the shell as it came, the program
+// stops, and once continued it takes the terminal again (with the shell's
+// modes of that moment) and repaints every cell at the next chance.
+extern "C" void OnStop(int) {
+  int saved = errno;
+  const bool held = g_restore.armed;
+  RestoreFromSignal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  CatchStop();
+  if (held) {
+    tcgetattr(g_restore.fd, &g_restore.modes);
+    termios ours = ProgramModes(g_restore.modes);
+    tcsetattr(g_restore.fd, TCSANOW, &ours);
+    WriteAllFromSignal(g_restore.enter, g_restore.enter_len);
+    g_restore.armed = 1;
+    g_resized = 1;
+    WakePoll();
+  }
+  errno = saved;
+}
+
 extern "C" void OnResize(int) {
   int saved = errno;
   g_resized = 1;
-  if (g_wake[1] >= 0) {
-    char b = 1;
-    ssize_t ignored = write(g_wake[1], &b, 1);
-    (void)ignored;
-  }
+  WakePoll();
   errno = saved;
 }
 
@@ -115,24 +169,14 @@ int64_t NowMsMonotonic() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Terminal colour numbers of the DOS colours 0-15, whose order (blue before
-// red) differs from the terminal's.
-constexpr short kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-constexpr short kBrown256 = 130;  // a dark orange-brown, not the dark yellow of ANSI 3
-constexpr int kDefaultCombo = 7;  // light grey on black: colour pair 0
-
 bool NoColorRequested() {
   const char* v = std::getenv("NO_COLOR");
   return v && *v;
 }
 
-// The text is written with ncursesw as UTF-8; a non-UTF-8 locale would turn
-// the box-drawing characters into question marks.
-void UseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
-  const char* cs = nl_langinfo(CODESET);
-  if (cs && std::strcmp(cs, "UTF-8") == 0) return;
-  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+void Keep(char* buffer, std::size_t size, std::size_t& len, const std::string& bytes) {
+  len = std::min(bytes.size(), size);
+  std::memcpy(buffer, bytes.data(), len);
 }
 
 }  // namespace
@@ -142,304 +186,187 @@ int64_t MonotonicTime::NowMs() {
 }
 
 struct TerminalDevice::Impl {
-  SCREEN* screen = nullptr;
-  FILE* out = nullptr;
-  FILE* in = nullptr;
   int fd = -1;      // the terminal: keys are read and sizes asked here
   int out_fd = -1;  // and written here
   bool suspended = false;
   int colours = 0;
-  // Pair 0 is the terminal's own colours; combination c has pair c + 1.
-  bool own_pair_zero = false;
+  TermCaps caps;
+  std::unique_ptr<FrameWriter> writer;
+  termios ours{};
   KeyDecoder decoder;
   int64_t mark_ms = 0;  // when the decoder last heard of the time
   const ScreenMemory* last = nullptr;
-  std::vector<uint32_t> front;  // what the terminal shows, per cell
+  bool last_mono = false;  // how the last screen was shown
   bool too_small = false;
-  int cursor_state = -1;  // 0 hidden, 1 shown, -1 unknown
+  std::string out;  // bytes for the terminal, sent by Send
 
+  bool IsOpen() const { return writer != nullptr; }
   bool OpenFiles(int input_fd, int output_fd, const char* term_type);
   void Close();
-  void Invalidate() {
-    std::fill(front.begin(), front.end(), ~uint32_t{0});
-    cursor_state = -1;
-  }
-  void SetupColours();
-  // The colour pair of a combination fg + 16 * bg (8 * bg on 8 colours).
-  short PairOf(int combo) const;
-  void DrawCell(int row, int col, uint8_t ch, uint8_t attr, bool mono);
+  // Sends what is gathered in out, in one write where the terminal takes it.
+  void Send();
+  // Asks the terminal's size; the writer forgets what the terminal shows.
+  void AskSize();
+  // Takes up a resize signalled meanwhile; true when there was one.
+  bool TakeResize();
   void Present(const ScreenMemory& screen);
-  void ShowTooSmall(int rows_needed);
-  void CheckResize();
   // Waits at most wait_ms (negative: without limit) for input and feeds it
   // to the decoder, telling it of the time that passed.
   void Pump(int wait_ms);
   // Draws every cell again from the screen memory (Ctrl-L).
   void Repaint();
+  bool WriteNow(std::string_view bytes);
 };
 
 bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* term_type) {
   if (!isatty(input_fd) || !isatty(output_fd)) return false;
-  // Both streams get descriptors of their own, close-on-exec: children must
-  // not inherit the terminal through us.
+  // Both get descriptors of their own, close-on-exec: children must not
+  // inherit the terminal through us.
   int o = fcntl(output_fd, F_DUPFD_CLOEXEC, 3);
   int i = fcntl(input_fd, F_DUPFD_CLOEXEC, 3);
-  if (o < 0 || i < 0) {
+  auto fail = [&] {
     if (o >= 0) close(o);
     if (i >= 0) close(i);
     return false;
+  };
+  if (o < 0 || i < 0) return fail();
+  termios modes{};
+  if (tcgetattr(i, &modes) != 0) return fail();
+  std::optional<TermCaps> loaded = TermCaps::Load(term_type, o);
+  // A terminal that cannot place the cursor (a dumb or printing one) would
+  // get every screen drawn blindly: that is no terminal for a full screen.
+  if (!loaded || loaded->cup.empty()) {
+    if (loaded) del_curterm(cur_term);
+    return fail();
   }
-  out = fdopen(o, "w");
-  in = fdopen(i, "r");
-  if (!out || !in) {
-    if (out)
-      fclose(out);
-    else
-      close(o);
-    if (in)
-      fclose(in);
-    else
-      close(i);
-    out = in = nullptr;
-    return false;
-  }
+  caps = *loaded;
   fd = i;
   out_fd = o;
-  if (tcgetattr(fd, &g_restore.modes) != 0) {
-    Close();
-    return false;
-  }
-  UseUtf8Locale();
-  screen = newterm(term_type, out, in);
-  if (!screen) {
-    Close();
-    return false;
-  }
-  set_term(screen);
-  // ncurses takes a terminal that cannot place the cursor (a dumb one) and
-  // would draw every screen blindly: that is no terminal for a full screen.
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
-    Close();
-    return false;
-  }
-  cbreak();  // Ctrl-C still ends the program (with the terminal given back)
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  SetupColours();
+  colours = FrameWriter::ColoursOf(caps, NoColorRequested());
+  writer = std::make_unique<FrameWriter>(caps, colours);
 
-  // What a signal handler writes to give the terminal back.
-  std::string reset;
-  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
-    char* s = tigetstr(const_cast<char*>(cap));
-    if (s && s != reinterpret_cast<char*>(-1)) reset += s;
-  }
-  g_restore.reset_len = std::min(reset.size(), sizeof(g_restore.reset));
-  std::memcpy(g_restore.reset, reset.data(), g_restore.reset_len);
+  g_restore.modes = modes;
   g_restore.fd = o;
+  Keep(g_restore.leave, sizeof g_restore.leave, g_restore.leave_len, writer->LeaveSequence());
+  Keep(g_restore.enter, sizeof g_restore.enter, g_restore.enter_len, writer->EnterSequence());
 
   if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   struct sigaction sa {};
   sa.sa_handler = OnResize;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGWINCH, &sa, nullptr);
-  // While the program is stopped (Ctrl-Z) the shell has the terminal, and a
-  // resize then signals the shell only: continuing counts as a resize.
+  // While the program is stopped the shell has the terminal, and a resize
+  // then signals the shell only: continuing counts as a resize.
   sigaction(SIGCONT, &sa, nullptr);
+  // Ctrl-Z, unless whoever started us wants it ignored.
+  struct sigaction old {};
+  if (sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) CatchStop();
 
+  ours = ProgramModes(modes);
+  tcsetattr(fd, TCSANOW, &ours);
+  out = writer->EnterSequence();
+  AskSize();
   g_restore.armed = 1;
   mark_ms = NowMsMonotonic();
-  cursor_state = -1;
   return true;
 }
 
-void TerminalDevice::Impl::SetupColours() {
-  colours = 0;
-  own_pair_zero = false;
-  if (NoColorRequested() || !has_colors()) return;
-  if (start_color() != OK) return;
-  if (COLORS >= 256 && COLOR_PAIRS >= 128) {
-    colours = 256;
-  } else if (COLORS >= 16 && COLOR_PAIRS >= 128) {
-    colours = 16;
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    colours = 8;
-  } else {
-    return;
-  }
-  int fgs = colours == 8 ? 8 : 16;
-  auto colour = [&](int dos) -> short {
-    if (colours == 256 && dos == 6) return kBrown256;
-    return kAnsi[dos];
-  };
-  // ncurses ends every update by going back to pair 0. Where there are pairs
-  // enough, pair 0 keeps the terminal's own colours, which no cell uses, and
-  // each combination has a pair of its own: going back then costs a reset
-  // and no colour settings. Otherwise (an 8-colour terminal has only 64
-  // pairs, pair 0 included) light grey on black is pair 0, and its number
-  // goes to the combination it displaced.
-  own_pair_zero = COLOR_PAIRS > fgs * 8 && use_default_colors() == OK;
-  if (!own_pair_zero) assume_default_colors(colour(7), colour(0));
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < fgs; ++fg) {
-      short pair = PairOf(fg + fgs * bg);
-      if (pair != 0) init_pair(pair, colour(fg), colour(bg));
-    }
-  }
-}
-
-short TerminalDevice::Impl::PairOf(int combo) const {
-  if (own_pair_zero) return static_cast<short>(combo + 1);
-  return static_cast<short>(combo == kDefaultCombo ? 0 : combo == 0 ? kDefaultCombo : combo);
-}
-
 void TerminalDevice::Impl::Close() {
+  if (!IsOpen()) return;
   g_restore.armed = 0;
-  if (screen) {
-    if (!suspended) endwin();
-    delscreen(screen);
-    screen = nullptr;
-  }
-  if (out) fclose(out);
-  if (in) fclose(in);
-  out = in = nullptr;
-  fd = out_fd = -1;
-  suspended = false;
-  last = nullptr;
-  front.clear();
   struct sigaction sa {};
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGWINCH, &sa, nullptr);
   sigaction(SIGCONT, &sa, nullptr);
+  struct sigaction old {};
+  if (sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler == OnStop) {
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
+  if (!suspended) {
+    out += writer->LeaveSequence();
+    Send();
+    tcsetattr(fd, TCSANOW, &g_restore.modes);
+  }
+  out.clear();
+  close(fd);
+  close(out_fd);
+  fd = out_fd = -1;
+  suspended = false;
+  last = nullptr;
+  writer.reset();
+  del_curterm(cur_term);
 }
 
-void TerminalDevice::Impl::DrawCell(int row, int col, uint8_t ch, uint8_t attr, bool mono) {
-  attr_t a = A_NORMAL;
-  short pair = 0;
-  if (attr & 0x80) a |= A_BLINK;
-  if (mono) {
-    // The monochrome adapter: foreground 0 is invisible on background 0 and
-    // reverse on 7, foreground 1 on 0 is underlined, bit 3 is intensity.
-    int fg = attr & 7;
-    int bg = (attr >> 4) & 7;
-    if (attr & 8) a |= A_BOLD;
-    if (fg == 0 && bg == 0) {
-      ch = ' ';
-      a = A_NORMAL;
-    } else if (fg == 0 && bg == 7) {
-      a |= A_REVERSE;
-    } else if (fg == 1 && bg == 0) {
-      a |= A_UNDERLINE;
-    }
+bool TerminalDevice::Impl::WriteNow(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(out_fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void TerminalDevice::Impl::Send() {
+  if (out.empty() || out_fd < 0) return;
+  WriteNow(out);
+  out.clear();
+}
+
+void TerminalDevice::Impl::AskSize() {
+  winsize ws{};
+  int rows = 0, cols = 0;
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
   } else {
-    int fg = attr & 15;
-    int bg = (attr >> 4) & 7;
-    int fgs = 16;
-    if (colours == 8) {
-      fgs = 8;
-      if (fg & 8) a |= A_BOLD;
-      fg &= 7;
-    }
-    pair = PairOf(fg + fgs * bg);
+    rows = std::max(0, tigetnum(const_cast<char*>("lines")));
+    cols = std::max(0, tigetnum(const_cast<char*>("cols")));
   }
-  wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), 0};
-  cchar_t cell;
-  setcchar(&cell, text, a, pair, nullptr);
-  mvwadd_wch(stdscr, row, col, &cell);
+  writer->SetSize(rows > 0 ? rows : 24, cols > 0 ? cols : 80);
+  too_small = false;
 }
 
-void TerminalDevice::Impl::ShowTooSmall(int rows_needed) {
-  if (!too_small) {
-    wattrset(stdscr, A_NORMAL);
-    werase(stdscr);
-    std::string text = "Please enlarge the terminal to " + std::to_string(ScreenMemory::kCols) +
-                       "x" + std::to_string(rows_needed) + " (it is " + std::to_string(COLS) + "x" +
-                       std::to_string(LINES) + ").";
-    if (static_cast<int>(text.size()) > COLS) text.resize(static_cast<std::size_t>(COLS));
-    mvwaddnstr(stdscr, 0, 0, text.c_str(), COLS);
-    too_small = true;
-  }
-  curs_set(0);
-  cursor_state = 0;
-  wrefresh(stdscr);
-  Invalidate();
+bool TerminalDevice::Impl::TakeResize() {
+  if (!g_resized || !IsOpen() || suspended) return false;
+  g_resized = 0;
+  DrainWake();
+  AskSize();
+  return true;
 }
 
 void TerminalDevice::Impl::Present(const ScreenMemory& s) {
-  if (!screen || suspended) return;
+  if (!IsOpen() || suspended) return;
   last = &s;
-  CheckResize();
-  const int rows = s.Rows();
-  const int cols = s.Cols();
-  if (LINES < rows || COLS < cols) {
-    ShowTooSmall(rows);
+  TakeResize();
+  last_mono = colours == 0 || s.VideoMode() == 7;
+  if (writer->Rows() < s.Rows() || writer->Cols() < s.Cols()) {
+    if (!too_small) {
+      writer->DrawMessage("Please enlarge the terminal to " + std::to_string(s.Cols()) + "x" +
+                              std::to_string(s.Rows()) + " (it is " +
+                              std::to_string(writer->Cols()) + "x" +
+                              std::to_string(writer->Rows()) + ").",
+                          out);
+      too_small = true;
+    }
+    Send();
     return;
   }
-  if (too_small) {
-    too_small = false;
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    Invalidate();
-  }
-  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-  if (front.size() != cells) {
-    front.assign(cells, ~uint32_t{0});
-    werase(stdscr);
-  }
-  const bool mono = colours == 0 || s.VideoMode() == 7;
-  const uint8_t* data = s.Data();
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
-                      static_cast<std::size_t>(c);
-      uint8_t ch = data[i * 2];
-      uint8_t attr = data[i * 2 + 1];
-      uint32_t key = ch | (uint32_t{attr} << 8) | (mono ? 1u << 16 : 0u);
-      if (front[i] == key) continue;
-      front[i] = key;
-      DrawCell(r, c, ch, attr, mono);
-    }
-  }
-  bool show = s.CursorVisible() && s.OnScreen(s.CursorRow(), s.CursorCol());
-  // A hidden cursor is left wherever the last update put it: no bytes for
-  // moving it back.
-  leaveok(stdscr, show ? FALSE : TRUE);
-  if (show) wmove(stdscr, s.CursorRow() - 1, s.CursorCol() - 1);
-  if (cursor_state != (show ? 1 : 0)) {
-    curs_set(show ? 1 : 0);
-    cursor_state = show ? 1 : 0;
-  }
-  wrefresh(stdscr);
-}
-
-void TerminalDevice::Impl::CheckResize() {
-  if (!g_resized || !screen || suspended) return;
-  g_resized = 0;
-  DrainWake();
-  winsize ws{};
-  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
-  // resize_term, not resizeterm: we repaint everything ourselves anyway.
-  resize_term(ws.ws_row, ws.ws_col);
   too_small = false;
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  front.clear();
-  if (last) Present(*last);
+  writer->Draw(s, last_mono, out);
+  Send();
 }
 
 void TerminalDevice::Impl::Repaint() {
-  if (!screen || suspended || !last) return;
-  clearok(curscr, TRUE);
-  Invalidate();
+  if (!IsOpen() || suspended || !last) return;
+  writer->Invalidate();
+  too_small = false;
   Present(*last);
 }
 
 void TerminalDevice::Impl::Pump(int wait_ms) {
+  Send();
   int left = decoder.MsUntilTimeout();
   if (left >= 0 && (wait_ms < 0 || left < wait_ms)) wait_ms = left;
   pollfd fds[2] = {{fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
@@ -470,7 +397,7 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
     decoder.Timeout(static_cast<int>(now - mark_ms));
     mark_ms = now;
   }
-  CheckResize();
+  if (TakeResize() && last) Present(*last);
 }
 
 TerminalDevice::TerminalDevice() : impl_(std::make_unique<Impl>()) {}
@@ -480,7 +407,7 @@ TerminalDevice::~TerminalDevice() {
 }
 
 bool TerminalDevice::Open() {
-  if (impl_->screen) return true;
+  if (impl_->IsOpen()) return true;
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   bool ok = false;
   if (tty >= 0) {
@@ -492,12 +419,12 @@ bool TerminalDevice::Open() {
 }
 
 bool TerminalDevice::OpenOn(int tty_fd, const char* term_type) {
-  if (impl_->screen) return true;
+  if (impl_->IsOpen()) return true;
   return impl_->OpenFiles(tty_fd, tty_fd, term_type);
 }
 
 bool TerminalDevice::IsOpen() const {
-  return impl_->screen != nullptr;
+  return impl_->IsOpen();
 }
 bool TerminalDevice::Monochrome() const {
   return impl_->colours == 0;
@@ -513,7 +440,7 @@ void TerminalDevice::Present(const ScreenMemory& screen) {
 bool TerminalDevice::WaitKey(int timeout_ms) {
   Impl& d = *impl_;
   if (d.decoder.HasKey()) return true;
-  if (!d.screen) return false;
+  if (!d.IsOpen()) return false;
   int64_t deadline = NowMsMonotonic() + std::max(0, timeout_ms);
   for (;;) {
     int wait = -1;
@@ -530,7 +457,7 @@ int TerminalDevice::TakeKey() {
 
 void TerminalDevice::Idle(int ms) {
   Impl& d = *impl_;
-  if (!d.screen) return;
+  if (!d.IsOpen()) return;
   int64_t deadline = NowMsMonotonic() + std::max(0, ms);
   for (;;) {
     int64_t left = deadline - NowMsMonotonic();
@@ -540,34 +467,37 @@ void TerminalDevice::Idle(int ms) {
 }
 
 void TerminalDevice::Bell() {
-  if (impl_->screen && !impl_->suspended) beep();
+  Impl& d = *impl_;
+  if (!d.IsOpen() || d.suspended) return;
+  d.out += d.caps.bel;
+  d.Send();
 }
 
 void TerminalDevice::Suspend() {
   Impl& d = *impl_;
-  if (!d.screen || d.suspended) return;
-  def_prog_mode();
-  endwin();  // normal screen, cursor shown, the modes the terminal came with
-  d.suspended = true;
+  if (!d.IsOpen() || d.suspended) return;
   g_restore.armed = 0;
+  d.out += d.writer->LeaveSequence();
+  d.Send();
+  tcsetattr(d.fd, TCSANOW, &g_restore.modes);
+  d.suspended = true;
 }
 
 void TerminalDevice::Resume() {
   Impl& d = *impl_;
-  if (!d.screen || !d.suspended) return;
+  if (!d.IsOpen() || !d.suspended) return;
   d.suspended = false;
+  tcsetattr(d.fd, TCSANOW, &d.ours);
   g_restore.armed = 1;
-  ssize_t ignored = write(d.out_fd, kModeReset.data(), kModeReset.size());
-  (void)ignored;
-  reset_prog_mode();
   // The child may have left anything on the terminal, and it may have been
-  // resized meanwhile: ask its size and repaint every cell.
-  g_resized = 1;
-  d.front.clear();
-  d.cursor_state = -1;
-  clearok(curscr, TRUE);
-  d.CheckResize();
-  if (d.last) d.Present(*d.last);
+  // resized meanwhile: its size is asked again and the next update paints
+  // every cell from the screen memory of then. Nothing is drawn before: the
+  // screen memory may still show what was there for the child.
+  g_resized = 0;
+  DrainWake();
+  d.out += kModeReset;
+  d.out += d.writer->EnterSequence();
+  d.AskSize();
 }
 
 void TerminalDevice::Shutdown() {
@@ -575,59 +505,30 @@ void TerminalDevice::Shutdown() {
 }
 
 int TerminalDevice::AvailableRows() {
-  if (!impl_->screen) return ScreenMemory::kLayoutRows;
-  return std::max(LINES, ScreenMemory::kLayoutRows);
+  if (!impl_->IsOpen()) return ScreenMemory::kLayoutRows;
+  return std::max(impl_->writer->Rows(), ScreenMemory::kLayoutRows);
 }
 
 bool TerminalDevice::WriteWhileSuspended(std::string_view utf8) {
   Impl& d = *impl_;
   if (d.out_fd < 0 || !d.suspended) return false;
-  std::size_t done = 0;
-  while (done < utf8.size()) {
-    ssize_t n = write(d.out_fd, utf8.data() + done, utf8.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return d.WriteNow(utf8);
 }
 
 bool TerminalDevice::WriteWhileSuspended(std::string_view utf8, uint8_t attr) {
   Impl& d = *impl_;
-  if (d.colours == 0 || Screen().VideoMode() == 7) return WriteWhileSuspended(utf8);
-  auto cap = [](const char* name) -> const char* {
-    const char* s = tigetstr(const_cast<char*>(name));
-    return s && s != reinterpret_cast<const char*>(-1) ? s : nullptr;
-  };
-  const char* setaf = cap("setaf");
-  const char* setab = cap("setab");
-  const char* sgr0 = cap("sgr0");
-  if (!setaf || !setab || !sgr0) return WriteWhileSuspended(utf8);
-  int fg = attr & 15;
-  const int bg = (attr >> 4) & 7;
-  std::string text;
-  if (d.colours == 8 && (fg & 8)) {
-    if (const char* bold = cap("bold")) text += bold;
-    fg &= 7;
-  }
-  auto colour = [&](int dos) -> int {
-    return d.colours == 256 && dos == 6 ? kBrown256 : kAnsi[dos];
-  };
-  text += tiparm(setaf, colour(fg));
-  text += tiparm(setab, colour(bg));
-  text += utf8;
-  text += sgr0;
-  return WriteWhileSuspended(text);
+  if (d.out_fd < 0 || !d.suspended) return false;
+  return d.WriteNow(d.writer->Coloured(utf8, attr, d.last_mono));
 }
 
 void TerminalDevice::ClearWhileSuspended() {
-  const char* clear = tigetstr(const_cast<char*>("clear"));
-  if (clear && clear != reinterpret_cast<const char*>(-1)) WriteWhileSuspended(clear);
+  Impl& d = *impl_;
+  if (d.suspended && !d.caps.clear.empty()) d.WriteNow(d.caps.clear);
 }
 
 int TerminalDevice::ReadKeyWhileSuspended() {
   Impl& d = *impl_;
-  if (!d.screen) return -1;
+  if (!d.IsOpen()) return -1;
   if (!d.suspended) return Device::ReadKeyWhileSuspended();
   termios saved{};
   bool have = tcgetattr(d.fd, &saved) == 0;
@@ -681,7 +582,7 @@ std::string UnusableTerminalReason(const char* term, bool on_terminal) {
   TERMINAL* saved = cur_term;
   int status = 0;
   int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-  bool loaded = setupterm(term, null_fd, &status) == OK;
+  bool loaded = setupterm(term, null_fd, &status) == 0;
   std::string reason;
   if (!loaded) {
     reason = status == 1 ? named + " is a printing terminal" : named + " is unknown to terminfo";
@@ -726,8 +627,9 @@ int RunOnTerminal(int argc, char** argv, const std::function<void()>& body) {
 
 }  // namespace bwq
 
-// ncurses keeps some of its tables until the process ends; that is no leak
-// of ours, and the leak checker of a sanitizer build must not fail a run for it.
+// The terminfo library keeps some of its tables until the process ends; that
+// is no leak of ours, and the leak checker of a sanitizer build must not fail
+// a run for it.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libtinfo\nleak:libncursesw\n";
+  return "leak:libtinfo\n";
 }

@@ -1,0 +1,405 @@
+#include "platform/terminal/frame_writer.h"
+
+#include <term.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace bwq {
+
+namespace {
+
+// Terminal colour numbers of the DOS colours 0-15, whose order (blue before
+// red) differs from the terminal's.
+constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+constexpr int kBrown256 = 130;  // a dark orange-brown, not the dark yellow of ANSI 3
+
+// The string capability name, without padding; empty when the terminal
+// lacks it (tigetstr gives null for an absent and -1 for an unknown name).
+std::string StringCap(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+// The parameters of a capability that is exactly one ESC [ ... m; empty
+// when it is not ("0" stands for ESC [ m).
+std::string SgrParam(std::string_view seq) {
+  if (seq.size() < 3 || seq.substr(0, 2) != "\x1b[" || seq.back() != 'm') return {};
+  std::string_view inner = seq.substr(2, seq.size() - 3);
+  if (inner.find_first_not_of("0123456789;") != std::string_view::npos) return {};
+  return inner.empty() ? "0" : std::string(inner);
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+void Keep(std::string& best, std::string candidate, bool& have) {
+  if (!have || candidate.size() < best.size()) {
+    best = std::move(candidate);
+    have = true;
+  }
+}
+
+}  // namespace
+
+std::string Param(const std::string& cap, int a) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a);
+  return s ? s : "";
+}
+
+std::string Param(const std::string& cap, int a, int b) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s ? s : "";
+}
+
+std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd) {
+  int err = 0;
+  // One entry at a time: the one set up before goes once this one is read.
+  TERMINAL* before = cur_term;
+  if (setupterm(term_type, fd, &err) != 0) return std::nullopt;
+  if (before && before != cur_term) del_curterm(before);
+  TermCaps c;
+  struct Named {
+    std::string* field;
+    const char* name;
+  };
+  for (const Named& n : std::initializer_list<Named>{
+           {&c.cup, "cup"},     {&c.hpa, "hpa"},     {&c.vpa, "vpa"},     {&c.cuf, "cuf"},
+           {&c.cub, "cub"},     {&c.cud, "cud"},     {&c.cuu, "cuu"},     {&c.cuf1, "cuf1"},
+           {&c.cub1, "cub1"},   {&c.cud1, "cud1"},   {&c.cuu1, "cuu1"},   {&c.cr, "cr"},
+           {&c.sgr0, "sgr0"},   {&c.bold, "bold"},   {&c.blink, "blink"}, {&c.rev, "rev"},
+           {&c.smul, "smul"},   {&c.setaf, "setaf"}, {&c.setab, "setab"}, {&c.civis, "civis"},
+           {&c.cnorm, "cnorm"}, {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.clear, "clear"},
+           {&c.bel, "bel"},     {&c.smam, "smam"},   {&c.rmam, "rmam"}}) {
+    *n.field = StringCap(n.name);
+  }
+  c.am = tigetflag(const_cast<char*>("am")) > 0;
+  c.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
+  c.colors = std::max(0, tigetnum(const_cast<char*>("colors")));
+  return c;
+}
+
+int FrameWriter::ColoursOf(const TermCaps& caps, bool no_color) {
+  if (no_color || caps.setaf.empty() || caps.setab.empty()) return 0;
+  if (caps.colors >= 256) return 256;
+  if (caps.colors >= 16) return 16;
+  if (caps.colors >= 8) return 8;
+  return 0;
+}
+
+FrameWriter::FrameWriter(const TermCaps& caps, int colours) : caps_(caps), colours_(colours) {
+  for (int ch = 0; ch < 256; ++ch) {
+    AppendUtf8(glyph_[static_cast<std::size_t>(ch)], Cp437ToUnicode(static_cast<uint8_t>(ch)));
+  }
+  auto sgr = [](std::string seq) { return Sgr{seq, SgrParam(seq)}; };
+  // sgr0 often also selects the first character set (ESC ( B, SI), which
+  // this writer never leaves: between our own cells its ESC [ m part does.
+  reset_ = Sgr{caps.sgr0, {}};
+  if (caps.sgr0.find("\x1b[m") != std::string::npos ||
+      caps.sgr0.find("\x1b[0m") != std::string::npos) {
+    reset_.param = "0";
+  }
+  bold_ = sgr(caps.bold);
+  blink_ = sgr(caps.blink);
+  rev_ = sgr(caps.rev);
+  smul_ = sgr(caps.smul);
+  attrs_available_ = (bold_.seq.empty() ? 0 : kBold) | (blink_.seq.empty() ? 0 : kBlink) |
+                     (rev_.seq.empty() ? 0 : kReverse) | (smul_.seq.empty() ? 0 : kUnderline);
+  merge_ = !reset_.param.empty();
+  for (const Sgr* s : {&bold_, &blink_, &rev_, &smul_}) {
+    if (!s->seq.empty() && s->param.empty()) merge_ = false;
+  }
+  if (colours_ > 0) {
+    auto number = [&](int dos) { return colours_ == 256 && dos == 6 ? kBrown256 : kAnsi[dos]; };
+    for (int dos = 0; dos < 16; ++dos) {
+      fg_[static_cast<std::size_t>(dos)] = sgr(Param(caps.setaf, number(dos)));
+      if (dos < 8) bg_[static_cast<std::size_t>(dos)] = sgr(Param(caps.setab, number(dos)));
+    }
+    for (const Sgr& s : fg_) merge_ = merge_ && !s.param.empty();
+    for (const Sgr& s : bg_) merge_ = merge_ && !s.param.empty();
+  }
+}
+
+void FrameWriter::SetSize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  Invalidate();
+}
+
+void FrameWriter::Invalidate() {
+  cleared_ = true;
+  pen_known_ = false;
+  cur_row_ = cur_col_ = -1;
+  cursor_shown_ = -1;
+}
+
+FrameWriter::Pen FrameWriter::PenOf(uint8_t attr, bool mono) const {
+  Pen p;
+  if (attr & 0x80) p.attrs |= kBlink;
+  if (mono) {
+    // The monochrome adapter: foreground 0 is invisible on background 0 and
+    // reverse on 7, foreground 1 on 0 is underlined, bit 3 is intensity.
+    int fg = attr & 7;
+    int bg = (attr >> 4) & 7;
+    if (attr & 8) p.attrs |= kBold;
+    if (fg == 0 && bg == 0) {
+      p.attrs = 0;
+    } else if (fg == 0 && bg == 7) {
+      p.attrs |= kReverse;
+    } else if (fg == 1 && bg == 0) {
+      p.attrs |= kUnderline;
+    }
+  } else {
+    p.fg = attr & 15;
+    p.bg = (attr >> 4) & 7;
+    if (colours_ == 8 && (p.fg & 8)) {
+      p.attrs |= kBold;
+      p.fg &= 7;
+    }
+  }
+  p.attrs &= attrs_available_;
+  return p;
+}
+
+uint16_t FrameWriter::PenCode(const Pen& p) {
+  return static_cast<uint16_t>((p.fg + 1) | ((p.bg + 1) << 5) | (p.attrs << 9));
+}
+
+FrameWriter::Pen FrameWriter::PenFromCode(uint16_t code) {
+  Pen p;
+  p.fg = (code & 31) - 1;
+  p.bg = ((code >> 5) & 15) - 1;
+  p.attrs = code >> 9;
+  return p;
+}
+
+uint32_t FrameWriter::KeyOf(uint8_t ch, uint8_t attr, bool mono) const {
+  if (mono && (attr & 0x77) == 0) ch = ' ';  // black on black shows nothing
+  return ch | (uint32_t{PenCode(PenOf(attr, mono))} << 8);
+}
+
+void FrameWriter::AppendSgr(const Pen& from, const Pen& to, bool reset, std::string& out) const {
+  const Sgr* pieces[8];
+  int n = 0;
+  if (reset) pieces[n++] = &reset_;
+  const unsigned on = to.attrs & ~from.attrs;
+  if (on & kBold) pieces[n++] = &bold_;
+  if (on & kBlink) pieces[n++] = &blink_;
+  if (on & kReverse) pieces[n++] = &rev_;
+  if (on & kUnderline) pieces[n++] = &smul_;
+  if (to.fg >= 0 && to.fg != from.fg) pieces[n++] = &fg_[static_cast<std::size_t>(to.fg)];
+  if (to.bg >= 0 && to.bg != from.bg) pieces[n++] = &bg_[static_cast<std::size_t>(to.bg)];
+  if (n == 0) return;
+  if (merge_) {
+    out += "\x1b[";
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) out += ';';
+      out += pieces[i]->param;
+    }
+    out += 'm';
+  } else {
+    for (int i = 0; i < n; ++i) out += pieces[i]->seq;
+  }
+}
+
+void FrameWriter::AppendPen(const Pen& p, std::string& out) {
+  if (pen_known_ && p == pen_) return;
+  // Turning an attribute or a colour off takes a reset (terminfo has no
+  // single "bold off"), then whatever the new pen has on.
+  bool reset = !pen_known_ || (pen_.attrs & ~p.attrs) || (pen_.fg >= 0 && p.fg < 0) ||
+               (pen_.bg >= 0 && p.bg < 0);
+  AppendSgr(reset ? Pen{} : pen_, p, reset, out);
+  pen_ = p;
+  pen_known_ = true;
+}
+
+std::string FrameWriter::Across(int row, int from, int to) const {
+  if (from == to) return {};
+  std::string best;
+  bool have = false;
+  if (from < 0) {
+    from = 0;
+    if (to == 0) return {};
+  }
+  int d = to - from;
+  if (d > 0) {
+    if (!caps_.cuf1.empty()) Keep(best, Repeat(caps_.cuf1, d), have);
+    if (!caps_.cuf.empty()) Keep(best, Param(caps_.cuf, d), have);
+    // Or the cells in between once more, where the terminal shows them in
+    // the pen of the moment.
+    if (pen_known_ && screen_cols_ > 0) {
+      std::string cells;
+      bool ok = true;
+      const uint16_t code = PenCode(pen_);
+      for (int c = from; c < to && ok; ++c) {
+        uint32_t key = front_[static_cast<std::size_t>(row * screen_cols_ + c)];
+        ok = key != kUnknown && (key >> 8) == code;
+        if (ok) cells += glyph_[key & 0xFF];
+      }
+      if (ok) Keep(best, std::move(cells), have);
+    }
+  } else {
+    if (!caps_.cub1.empty()) Keep(best, Repeat(caps_.cub1, -d), have);
+    if (!caps_.cub.empty()) Keep(best, Param(caps_.cub, -d), have);
+  }
+  if (!caps_.hpa.empty()) Keep(best, Param(caps_.hpa, to), have);
+  if (!have) best = Param(caps_.cup, row, to);
+  return best;
+}
+
+void FrameWriter::MoveTo(int row, int col, std::string& out) {
+  if (row == cur_row_ && col == cur_col_) return;
+  std::string best = Param(caps_.cup, row, col);
+  if (cur_row_ >= 0 && cur_col_ >= 0) {
+    // Down or up first (the column stays), then across.
+    std::string down;
+    bool have = row == cur_row_;
+    const int d = row - cur_row_;
+    if (d > 0) {
+      if (!caps_.cud1.empty()) Keep(down, Repeat(caps_.cud1, d), have);
+      if (!caps_.cud.empty()) Keep(down, Param(caps_.cud, d), have);
+    } else if (d < 0) {
+      if (!caps_.cuu1.empty()) Keep(down, Repeat(caps_.cuu1, -d), have);
+      if (!caps_.cuu.empty()) Keep(down, Param(caps_.cuu, -d), have);
+    }
+    if (d != 0 && !caps_.vpa.empty()) Keep(down, Param(caps_.vpa, row), have);
+    if (have) {
+      std::string across = Across(row, cur_col_, col);
+      if (col < cur_col_ && !caps_.cr.empty()) {
+        std::string back = caps_.cr + Across(row, -1, col);
+        if (back.size() < across.size()) across = std::move(back);
+      }
+      if (down.size() + across.size() < best.size()) best = down + across;
+    }
+  }
+  out += best;
+  cur_row_ = row;
+  cur_col_ = col;
+}
+
+void FrameWriter::Clear(std::string& out) {
+  // Cleared in the terminal's own colours: where a terminal erases in the
+  // colour of the moment and where it does not (no bce), the result is the
+  // same, and every cell of ours is painted over anyway.
+  out += caps_.sgr0;
+  pen_ = Pen{};
+  pen_known_ = true;
+  out += caps_.clear;
+  cur_row_ = cur_col_ = 0;
+  if (caps_.clear.empty()) cur_row_ = cur_col_ = -1;
+  cleared_ = false;
+}
+
+void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
+  const int rows = std::min(s.Rows(), rows_);
+  const int cols = std::min(s.Cols(), cols_);
+  const std::size_t cells = static_cast<std::size_t>(s.Rows()) * static_cast<std::size_t>(s.Cols());
+  if (front_.size() != cells || screen_cols_ != s.Cols()) {
+    front_.assign(cells, kUnknown);
+    screen_cols_ = s.Cols();
+    cleared_ = true;
+  }
+  if (cleared_) {
+    Clear(out);
+    // What a cleared cell shows: a blank in the terminal's own colours.
+    std::fill(front_.begin(), front_.end(), uint32_t{' '} | (uint32_t{PenCode(Pen{})} << 8));
+  }
+  const bool show = s.CursorVisible() && s.OnScreen(s.CursorRow(), s.CursorCol()) &&
+                    s.CursorRow() <= rows_ && s.CursorCol() <= cols_;
+  // The cursor is hidden or shown before the cells: whoever waits for the
+  // cells finds the cursor as it is meant to be.
+  if (cursor_shown_ != (show ? 1 : 0)) {
+    out += show ? caps_.cnorm : caps_.civis;
+    cursor_shown_ = show ? 1 : 0;
+  }
+  const uint8_t* data = s.Data();
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
+      const uint32_t key = KeyOf(data[i * 2], data[i * 2 + 1], mono);
+      if (front_[i] == key) continue;
+      front_[i] = key;
+      const bool last_cell = r == rows_ - 1 && c == cols_ - 1;
+      // The last cell of the terminal scrolls it where the wrap comes at
+      // once: written with the wrap off, or not at all.
+      if (last_cell && caps_.am && !caps_.xenl && (caps_.rmam.empty() || caps_.smam.empty())) {
+        continue;
+      }
+      MoveTo(r, c, out);
+      AppendPen(PenFromCode(static_cast<uint16_t>(key >> 8)), out);
+      const bool unwrap = last_cell && caps_.am && !caps_.xenl;
+      if (unwrap) out += caps_.rmam;
+      out += glyph_[key & 0xFF];
+      if (unwrap) out += caps_.smam;
+      // At the last column the cursor waits to wrap (or has wrapped): its
+      // place is not known for sure.
+      if (c + 1 >= cols_) {
+        cur_row_ = cur_col_ = -1;
+      } else {
+        ++cur_col_;
+      }
+    }
+  }
+  // A hidden cursor stays wherever the last cell left it.
+  if (show) MoveTo(s.CursorRow() - 1, s.CursorCol() - 1, out);
+}
+
+void FrameWriter::DrawMessage(std::string_view text, std::string& out) {
+  Clear(out);
+  if (static_cast<int>(text.size()) > cols_) text = text.substr(0, static_cast<std::size_t>(cols_));
+  out += text;
+  if (cursor_shown_ != 0) out += caps_.civis;
+  cursor_shown_ = 0;
+  // Whatever comes next is painted afresh.
+  cleared_ = true;
+  pen_known_ = false;
+  cur_row_ = cur_col_ = -1;
+}
+
+std::string FrameWriter::LeaveSequence() const {
+  std::string out = caps_.sgr0 + caps_.cnorm;
+  // Without an alternate screen the program's screen is cleared away.
+  out += caps_.rmcup.empty() ? caps_.clear : caps_.rmcup;
+  return out;
+}
+
+std::string FrameWriter::EnterSequence() const {
+  return caps_.smcup;
+}
+
+std::string FrameWriter::Coloured(std::string_view utf8, uint8_t attr, bool mono) const {
+  if (mono || colours_ == 0) return std::string(utf8);
+  int fg = attr & 15;
+  std::string out;
+  if (colours_ == 8 && (fg & 8)) {
+    out += bold_.seq;
+    fg &= 7;
+  }
+  out += fg_[static_cast<std::size_t>(fg)].seq;
+  out += bg_[static_cast<std::size_t>((attr >> 4) & 7)].seq;
+  out += utf8;
+  out += caps_.sgr0;
+  return out;
+}
+
+}  // namespace bwq

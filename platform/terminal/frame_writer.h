@@ -1,0 +1,123 @@
+// The bytes that bring the terminal from what it shows to what the screen
+// memory holds: the changed cells only, with the cheapest cursor motion to
+// each run of them, one combined colour change (SGR) wherever the colours or
+// attributes change, and no reset at the end, written on the terminal's
+// terminfo capabilities.
+//
+// The writer never does I/O: it appends to a buffer, which the terminal
+// device sends with one write per update.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen_memory.h"
+
+namespace bwq {
+
+// What the writer needs to know of a terminal, read once from its terminfo
+// entry. Padding ($<..>) is dropped: the terminals of today need none.
+// Strings a terminal lacks are empty.
+struct TermCaps {
+  // Cursor motion: absolute (cup takes row and column, hpa a column, vpa a
+  // row), relative by a count (cuf right, cub left, cud down, cuu up) and by
+  // one (cuf1 ... cuu1), and carriage return.
+  std::string cup, hpa, vpa, cuf, cub, cud, cuu, cuf1, cub1, cud1, cuu1, cr;
+  // Attributes: sgr0 turns everything off; setaf and setab take a colour.
+  std::string sgr0, bold, blink, rev, smul, setaf, setab;
+  std::string civis, cnorm, smcup, rmcup, clear, bel, smam, rmam;
+  bool am = false;    // writing the last column wraps
+  bool xenl = false;  // ... only when the next character comes
+  int colors = 0;
+
+  // The entry of term_type ($TERM when null) for the terminal on fd; nothing
+  // for an unknown type. The entry stays set up for tiparm.
+  static std::optional<TermCaps> Load(const char* term_type, int fd);
+};
+
+// A capability with one or two numbers put in (tiparm).
+std::string Param(const std::string& cap, int a);
+std::string Param(const std::string& cap, int a, int b);
+
+class FrameWriter {
+ public:
+  // colours: 0 (monochrome), 8, 16 or 256 (see ColoursOf).
+  FrameWriter(const TermCaps& caps, int colours);
+
+  // The colours a terminal can show for us: 0, 8, 16 or 256.
+  static int ColoursOf(const TermCaps& caps, bool no_color);
+
+  // The terminal's size; what it shows becomes unknown.
+  void SetSize(int rows, int cols);
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
+  // Forgets what the terminal shows: the next Draw clears it and paints
+  // every cell.
+  void Invalidate();
+
+  // Appends what makes the terminal show the screen (at its top left), the
+  // cursor where the screen has it when it is shown. Monochrome (or video
+  // mode 7) shows the monochrome adapter's way: bright as bold, black on
+  // light grey reversed, blue on black underlined, black on black blank.
+  void Draw(const ScreenMemory& screen, bool mono, std::string& out);
+  // Appends a cleared terminal with text at its top left, the cursor hidden.
+  void DrawMessage(std::string_view text, std::string& out);
+
+  // What gives the terminal back (attributes off, cursor shown, normal
+  // screen), and what takes it (alternate screen).
+  std::string LeaveSequence() const;
+  std::string EnterSequence() const;
+  // The text in the colours of attr, then attributes off, for the normal
+  // screen while it is handed over (no colours when mono).
+  std::string Coloured(std::string_view utf8, uint8_t attr, bool mono) const;
+
+ private:
+  struct Pen {
+    int fg = -1;  // DOS colour; -1 the terminal's own
+    int bg = -1;
+    unsigned attrs = 0;  // kBold | kBlink | kReverse | kUnderline
+    bool operator==(const Pen&) const = default;
+  };
+  static constexpr unsigned kBold = 1, kBlink = 2, kReverse = 4, kUnderline = 8;
+  struct Sgr {
+    std::string seq;    // the capability as sent alone
+    std::string param;  // its parameter inside ESC [ ... m; empty when it is not of that form
+  };
+  static constexpr uint32_t kUnknown = ~uint32_t{0};
+
+  // Cell key: the glyph byte shown and the pen, as kept in front_.
+  uint32_t KeyOf(uint8_t ch, uint8_t attr, bool mono) const;
+  Pen PenOf(uint8_t attr, bool mono) const;
+  static uint16_t PenCode(const Pen& p);
+  static Pen PenFromCode(uint16_t code);
+  void AppendPen(const Pen& p, std::string& out);
+  void AppendSgr(const Pen& from, const Pen& to, bool reset, std::string& out) const;
+  void MoveTo(int row, int col, std::string& out);
+  // The cheapest way to a column of the cursor's row, from column from (-1:
+  // the start of the row after cr); empty when staying.
+  std::string Across(int row, int from, int to) const;
+  void Clear(std::string& out);
+
+  TermCaps caps_;
+  int colours_;
+  int rows_ = 0, cols_ = 0;
+  std::vector<uint32_t> front_;  // what the terminal shows, as cell keys
+  int screen_cols_ = 0;          // the row length of front_
+  std::array<std::string, 256> glyph_;
+  Sgr reset_, bold_, blink_, rev_, smul_;
+  std::array<Sgr, 16> fg_;
+  std::array<Sgr, 8> bg_;
+  bool merge_ = false;  // every piece is of the ESC [ ... m form
+  unsigned attrs_available_ = 0;
+  Pen pen_;
+  bool pen_known_ = false;
+  int cur_row_ = -1, cur_col_ = -1;  // -1: unknown
+  int cursor_shown_ = -1;            // -1 unknown
+  bool cleared_ = false;             // front_ needs a clear first
+};
+
+}  // namespace bwq
