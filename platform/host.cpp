@@ -131,6 +131,23 @@ void Bell() {
 
 }  // namespace host
 
+int HandedOver::ReadKey() {
+  device_.WaitKey(-1);
+  int k = device_.TakeKey();
+  if (k == 0 && device_.WaitKey(0)) device_.TakeKey();
+  return k;
+}
+
+std::unique_ptr<HandedOver> HeadlessDevice::Suspend() {
+  struct Counted : HandedOver {
+    explicit Counted(HeadlessDevice& d) : HandedOver(d), headless(d) {}
+    ~Counted() override { ++headless.resumes; }
+    HeadlessDevice& headless;
+  };
+  ++suspends;
+  return std::make_unique<Counted>(*this);
+}
+
 bool HeadlessDevice::WaitKey(int timeout_ms) {
   for (;;) {
     if (keys_.empty()) {

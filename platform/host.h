@@ -10,12 +10,47 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/screen_memory.h"
 
 namespace bwq {
+
+class Device;
+
+// The terminal while a program started by this one has it, got from
+// Device::Suspend: the normal screen, written, cleared and read through
+// this object, and taken back by the device when the object goes, so that
+// no way out of a run (an error, an exception) leaves it handed over.
+class HandedOver {
+ public:
+  explicit HandedOver(Device& device) : device_(device) {}
+  virtual ~HandedOver() = default;
+  HandedOver(const HandedOver&) = delete;
+  HandedOver& operator=(const HandedOver&) = delete;
+
+  // Writes UTF-8 text (false when the display cannot); with attr, in the
+  // colours of that DOS attribute where the screen was shown in colours.
+  virtual bool Write(std::string_view utf8) {
+    (void)utf8;
+    return false;
+  }
+  virtual bool Write(std::string_view utf8, uint8_t attr) {
+    (void)attr;
+    return Write(utf8);
+  }
+  // Clears it, so a program starts on a blank screen as it did on the PC
+  // (the shell clears its full-screen window first).
+  virtual void Clear() {}
+  // One key press: its character, or 0 for an extended key, whose scan code
+  // is dropped. The default takes the device's next key.
+  virtual int ReadKey();
+
+ protected:
+  Device& device_;
+};
 
 // A display and keyboard. Keys are delivered as DOS programs get them: one
 // byte each, with an extended key as 0 followed by its scan code.
@@ -32,31 +67,9 @@ class Device {
   // Waits ms milliseconds; keys typed meanwhile stay queued.
   virtual void Idle(int ms) = 0;
   virtual void Bell() {}
-  // Gives the terminal back for a child program, and takes it again after.
-  virtual void Suspend() {}
-  virtual void Resume() {}
-  // While suspended: writes UTF-8 text to the normal terminal (false when the
-  // display cannot), and reads one key there (its character, or 0 for an
-  // extended key, whose scan code is dropped). The defaults write nothing and
-  // take the next queued key.
-  virtual bool WriteWhileSuspended(std::string_view utf8) {
-    (void)utf8;
-    return false;
-  }
-  // The same in the colours of a DOS attribute, where the terminal has them.
-  virtual bool WriteWhileSuspended(std::string_view utf8, uint8_t attr) {
-    (void)attr;
-    return WriteWhileSuspended(utf8);
-  }
-  // Clears the handed-over terminal, so a program starts on a blank screen
-  // as it did on the PC (the shell clears its full-screen window first).
-  virtual void ClearWhileSuspended() {}
-  virtual int ReadKeyWhileSuspended() {
-    WaitKey(-1);
-    int k = TakeKey();
-    if (k == 0 && WaitKey(0)) TakeKey();
-    return k;
-  }
+  // Gives the terminal to a child program until the result goes; the next
+  // Present then paints every cell. The default hands nothing over.
+  virtual std::unique_ptr<HandedOver> Suspend() { return std::make_unique<HandedOver>(*this); }
   // Gives the terminal back for good (normal end, error report, signal).
   virtual void Shutdown() {}
   // Rows the display can show (for the 43/50-line mode); at least 25.
@@ -129,8 +142,8 @@ class HeadlessDevice : public Device {
   int TakeKey() override;
   void Idle(int ms) override;
   void Bell() override { ++bells; }
-  void Suspend() override { ++suspends; }
-  void Resume() override { ++resumes; }
+  // Counts hand-overs, and their ends as resumes.
+  std::unique_ptr<HandedOver> Suspend() override;
 
   // Queues bytes as typed; "\r" is Enter, "\x1b" Esc.
   void Type(const std::string& bytes);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "platform/console.h"
@@ -345,12 +346,12 @@ int SpawnAndWait(const std::vector<std::string>& args) {
 // the program's output on the terminal and into the shell's screen memory at
 // the console cursor (where a display without a terminal shows it), and one
 // key press ends it.
-void PauseWhileSuspended(Device& device, std::string_view line) {
+void PauseWhileSuspended(HandedOver& terminal, std::string_view line) {
   crt::Write(line);
-  device.WriteWhileSuspended(Cp437ToUtf8(line), crt::TextAttr());
-  device.ReadKeyWhileSuspended();
+  terminal.Write(Cp437ToUtf8(line), crt::TextAttr());
+  terminal.ReadKey();
   // Whatever the terminal shows next starts on a line of its own.
-  device.WriteWhileSuspended("\r\n");
+  terminal.Write("\r\n");
 }
 
 }  // namespace
@@ -401,13 +402,11 @@ int ExecWith(std::string_view program, std::string_view tail, const ExecOptions&
     }
   }
   host::Flush();
-  Device& device = host::CurrentDevice();
-  device.Suspend();
-  device.ClearWhileSuspended();
+  std::unique_ptr<HandedOver> terminal = host::CurrentDevice().Suspend();
+  terminal->Clear();
   int code = Hook() ? Hook()(program, tail, options) : SpawnAndWait(args);
-  if (options.pause_after) PauseWhileSuspended(device, options.pause_line);
-  device.Resume();
-  return code;
+  if (options.pause_after) PauseWhileSuspended(*terminal, options.pause_line);
+  return code;  // the terminal comes back as terminal goes
 }
 
 std::string FindOnPath(const std::string& command) {

@@ -11,13 +11,23 @@
 // handed-over terminal. Ctrl-L draws the whole screen again. After a started
 // program the modes it may have left on (mouse reporting, bracketed paste,
 // application keys, a scrolling region) are reset before the repaint.
+//
+// Ctrl-Z (SIGTSTP) is handled here, unless the program was started with it
+// ignored: the handler gives the terminal back as for an ending signal,
+// stops the program with the default action, and once it is continued takes
+// the terminal again (the shell's modes of that moment are the ones given
+// back later) and marks it resized, so that the next wait for a key asks
+// its size and repaints every cell. A stop while the terminal is handed
+// over stops the program and changes nothing on the terminal. SIGCONT alone
+// (after SIGSTOP, which cannot be caught) also repaints. A child program
+// runs in a process group of its own in the foreground, so Ctrl-Z reaches
+// the child, not us (see dos/exec.cpp).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/host.h"
 
@@ -54,17 +64,17 @@ class TerminalDevice : public Device {
   int TakeKey() override;
   void Idle(int ms) override;
   void Bell() override;
-  void Suspend() override;
-  void Resume() override;
+  // The normal screen with the terminal's own modes, until the result goes;
+  // the key read there is read in single keys without echo. The text in a
+  // DOS attribute's colours is plain where the last screen was shown the
+  // monochrome way.
+  std::unique_ptr<HandedOver> Suspend() override;
   void Shutdown() override;
   int AvailableRows() override;
-  bool WriteWhileSuspended(std::string_view utf8) override;
-  bool WriteWhileSuspended(std::string_view utf8, uint8_t attr) override;
-  void ClearWhileSuspended() override;
-  int ReadKeyWhileSuspended() override;
 
  private:
   struct Impl;
+  class HandOver;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -198,7 +198,8 @@ struct TerminalDevice::Impl {
   const ScreenMemory* last = nullptr;
   bool last_mono = false;  // how the last screen was shown
   bool too_small = false;
-  std::string out;  // bytes for the terminal, sent by Send
+  bool repaint_due = false;  // taken back: every cell to paint at the next chance
+  std::string out;           // bytes for the terminal, sent by Send
 
   bool IsOpen() const { return writer != nullptr; }
   bool OpenFiles(int input_fd, int output_fd, const char* term_type);
@@ -216,6 +217,8 @@ struct TerminalDevice::Impl {
   // Draws every cell again from the screen memory (Ctrl-L).
   void Repaint();
   bool WriteNow(std::string_view bytes);
+  void Suspend();
+  void Resume();
 };
 
 bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* term_type) {
@@ -354,8 +357,36 @@ void TerminalDevice::Impl::Present(const ScreenMemory& s) {
     return;
   }
   too_small = false;
+  repaint_due = false;
   writer->Draw(s, last_mono, out);
   Send();
+}
+
+void TerminalDevice::Impl::Suspend() {
+  if (!IsOpen() || suspended) return;
+  g_restore.armed = 0;
+  out += writer->LeaveSequence();
+  Send();
+  tcsetattr(fd, TCSANOW, &g_restore.modes);
+  suspended = true;
+}
+
+void TerminalDevice::Impl::Resume() {
+  if (!IsOpen() || !suspended) return;
+  suspended = false;
+  tcsetattr(fd, TCSANOW, &ours);
+  g_restore.armed = 1;
+  // The child may have left anything on the terminal, and it may have been
+  // resized meanwhile: its size is asked again, and the next update paints
+  // every cell from the screen memory of then, with the alternate screen
+  // in the same write. Nothing is drawn now: the screen memory may still
+  // show what was there for the child (its cleared window).
+  g_resized = 0;
+  DrainWake();
+  out += kModeReset;
+  out += writer->EnterSequence();
+  AskSize();
+  repaint_due = true;
 }
 
 void TerminalDevice::Impl::Repaint() {
@@ -366,6 +397,9 @@ void TerminalDevice::Impl::Repaint() {
 }
 
 void TerminalDevice::Impl::Pump(int wait_ms) {
+  // Taken back and nothing presented since (the screen memory did not
+  // change): the screen as it is now.
+  if (repaint_due && last) Present(*last);
   Send();
   int left = decoder.MsUntilTimeout();
   if (left >= 0 && (wait_ms < 0 || left < wait_ms)) wait_ms = left;
@@ -473,33 +507,6 @@ void TerminalDevice::Bell() {
   d.Send();
 }
 
-void TerminalDevice::Suspend() {
-  Impl& d = *impl_;
-  if (!d.IsOpen() || d.suspended) return;
-  g_restore.armed = 0;
-  d.out += d.writer->LeaveSequence();
-  d.Send();
-  tcsetattr(d.fd, TCSANOW, &g_restore.modes);
-  d.suspended = true;
-}
-
-void TerminalDevice::Resume() {
-  Impl& d = *impl_;
-  if (!d.IsOpen() || !d.suspended) return;
-  d.suspended = false;
-  tcsetattr(d.fd, TCSANOW, &d.ours);
-  g_restore.armed = 1;
-  // The child may have left anything on the terminal, and it may have been
-  // resized meanwhile: its size is asked again and the next update paints
-  // every cell from the screen memory of then. Nothing is drawn before: the
-  // screen memory may still show what was there for the child.
-  g_resized = 0;
-  DrainWake();
-  d.out += kModeReset;
-  d.out += d.writer->EnterSequence();
-  d.AskSize();
-}
-
 void TerminalDevice::Shutdown() {
   impl_->Close();
 }
@@ -509,29 +516,33 @@ int TerminalDevice::AvailableRows() {
   return std::max(impl_->writer->Rows(), ScreenMemory::kLayoutRows);
 }
 
-bool TerminalDevice::WriteWhileSuspended(std::string_view utf8) {
-  Impl& d = *impl_;
-  if (d.out_fd < 0 || !d.suspended) return false;
-  return d.WriteNow(utf8);
-}
+class TerminalDevice::HandOver : public HandedOver {
+ public:
+  // owner: this one takes the terminal back (not so one asked for while the
+  // terminal is already handed over).
+  HandOver(TerminalDevice& device, bool owner)
+      : HandedOver(device), d_(*device.impl_), owner_(owner) {}
+  ~HandOver() override {
+    if (owner_) d_.Resume();
+  }
+  bool Write(std::string_view utf8) override { return d_.suspended && d_.WriteNow(utf8); }
+  bool Write(std::string_view utf8, uint8_t attr) override {
+    return d_.suspended && d_.WriteNow(d_.writer->Coloured(utf8, attr, d_.last_mono));
+  }
+  void Clear() override {
+    if (d_.suspended) d_.WriteNow(d_.caps.clear);
+  }
+  int ReadKey() override;
 
-bool TerminalDevice::WriteWhileSuspended(std::string_view utf8, uint8_t attr) {
-  Impl& d = *impl_;
-  if (d.out_fd < 0 || !d.suspended) return false;
-  return d.WriteNow(d.writer->Coloured(utf8, attr, d.last_mono));
-}
+ private:
+  Impl& d_;
+  bool owner_;
+};
 
-void TerminalDevice::ClearWhileSuspended() {
-  Impl& d = *impl_;
-  if (d.suspended && !d.caps.clear.empty()) d.WriteNow(d.caps.clear);
-}
-
-int TerminalDevice::ReadKeyWhileSuspended() {
-  Impl& d = *impl_;
-  if (!d.IsOpen()) return -1;
-  if (!d.suspended) return Device::ReadKeyWhileSuspended();
+int TerminalDevice::HandOver::ReadKey() {
+  if (!d_.suspended) return HandedOver::ReadKey();
   termios saved{};
-  bool have = tcgetattr(d.fd, &saved) == 0;
+  bool have = tcgetattr(d_.fd, &saved) == 0;
   if (have) {
     termios raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -540,16 +551,24 @@ int TerminalDevice::ReadKeyWhileSuspended() {
     // A signal that ends the program during the read puts the modes back.
     g_restore.pause_modes = saved;
     g_restore.pause_armed = 1;
-    tcsetattr(d.fd, TCSANOW, &raw);
+    tcsetattr(d_.fd, TCSANOW, &raw);
   }
-  while (!d.decoder.HasKey()) d.Pump(-1);
+  while (!d_.decoder.HasKey()) d_.Pump(-1);
   if (have) {
-    tcsetattr(d.fd, TCSANOW, &saved);
+    tcsetattr(d_.fd, TCSANOW, &saved);
     g_restore.pause_armed = 0;
   }
-  int k = d.decoder.TakeKey();
-  if (k == 0 && d.decoder.HasKey()) d.decoder.TakeKey();
+  int k = d_.decoder.TakeKey();
+  if (k == 0 && d_.decoder.HasKey()) d_.decoder.TakeKey();
   return k;
+}
+
+std::unique_ptr<HandedOver> TerminalDevice::Suspend() {
+  Impl& d = *impl_;
+  if (!d.IsOpen()) return std::make_unique<HandedOver>(*this);
+  const bool owner = !d.suspended;
+  d.Suspend();
+  return std::make_unique<HandOver>(*this, owner);
 }
 
 // Every signal whose default action ends the process, except SIGKILL and

@@ -9,6 +9,7 @@
 // attributes are the same either way, and show the monochrome way itself.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -250,6 +251,37 @@ TEST_P(TerminalTypesTest, DemoScreenPullDownAndHandOver) {
 
 INSTANTIATE_TEST_SUITE_P(Types, TerminalTypesTest, ::testing::ValuesIn(kTypes),
                          [](const auto& type) { return std::string(type.param.name); });
+
+// Ctrl-Z gives the shell the terminal as it was (normal screen, cursor
+// shown); continued, the program takes it again and repaints every cell.
+TEST(TerminalStop, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs a shell with job control";
+  rig::ProgramOptions o;
+  o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "job$ "}, {"HISTFILE", "/dev/null"}};
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_TRUE(t.WaitForText("job$ ")) << t.Dump();
+  t.Send(std::string(BWQ_BIN_DIR) + "/tests/kitdemo\r");
+  ASSERT_TRUE(t.WaitForTextAt(25, 40, "BY*U")) << t.Dump();
+  ASSERT_TRUE(t.AltScreen());
+  t.Send("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(t.WaitForText("Stopped")) << t.Dump();
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_FALSE(t.HasText("Lima")) << t.Dump();
+  t.Send("fg\r");
+  ASSERT_TRUE(t.WaitForTextAt(25, 40, "BY*U")) << t.Dump();
+  EXPECT_TRUE(t.AltScreen());
+  EXPECT_FALSE(t.CursorVisible());
+  EXPECT_EQ(t.At(1, 1).utf8, "╔");
+  EXPECT_EQ(t.At(7, 38).utf8, "A");
+  t.SendKey(Key::kEsc);
+  ASSERT_TRUE(t.WaitForText("job$ ")) << t.Dump();
+  EXPECT_FALSE(t.AltScreen());
+  t.Send("exit\r");
+  EXPECT_TRUE(t.WaitExit().exited);
+}
 
 }  // namespace
 }  // namespace bwq

@@ -31,9 +31,18 @@ struct RunRecord {
 class PauseDevice : public RecordingDevice {
  public:
   using RecordingDevice::RecordingDevice;
-  int ReadKeyWhileSuspended() override {
-    paused_screens.emplace_back(Screen().Data(), Screen().Data() + Screen().Size());
-    return RecordingDevice::ReadKeyWhileSuspended();
+  std::unique_ptr<HandedOver> Suspend() override {
+    struct Pause : HandedOver {
+      Pause(PauseDevice& d, std::unique_ptr<HandedOver> inner)
+          : HandedOver(d), device(d), counted(std::move(inner)) {}
+      int ReadKey() override {
+        device.paused_screens.emplace_back(Screen().Data(), Screen().Data() + Screen().Size());
+        return counted->ReadKey();
+      }
+      PauseDevice& device;
+      std::unique_ptr<HandedOver> counted;
+    };
+    return std::make_unique<Pause>(*this, RecordingDevice::Suspend());
   }
   // The screen as each key byte was taken.
   int TakeKey() override {
