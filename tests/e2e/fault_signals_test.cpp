@@ -43,7 +43,7 @@ TEST_P(KilledChildTest, MenuComesBackAndTheShellGoesOn) {
   const std::vector<std::string> before = Rows(term);
   term.Send("a");
   // The screen goes to the program and comes back as it was.
-  ASSERT_TRUE(term.WaitUntil([&] { return !term.AltScreen(); })) << term.Dump();
+  ASSERT_TRUE(term.WaitUntil([&] { return term.AltScreenExits() >= 1; })) << term.Dump();
   ASSERT_TRUE(term.WaitUntil([&] { return term.AltScreen() && Rows(term) == before; }))
       << term.Dump();
   term.Send("b");

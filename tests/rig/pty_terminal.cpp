@@ -157,6 +157,7 @@ struct PtyTerminal::Impl {
   VTermScreen* screen = nullptr;
   bool alt_screen = false;
   bool alt_screen_seen = false;  // on at any time so far
+  int alt_screen_exits = 0;
   bool cursor_visible = true;
   int mouse = VTERM_PROP_MOUSE_NONE;
   // Set while the emulator's answers are captured instead of sent.
@@ -179,6 +180,7 @@ struct PtyTerminal::Impl {
   static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* self = static_cast<Impl*>(user);
     if (prop == VTERM_PROP_ALTSCREEN) {
+      if (self->alt_screen && !val->boolean) ++self->alt_screen_exits;
       self->alt_screen = val->boolean;
       if (val->boolean) self->alt_screen_seen = true;
     }
@@ -500,6 +502,9 @@ bool PtyTerminal::CursorVisible() const {
 }
 bool PtyTerminal::AltScreen() const {
   return impl_->alt_screen;
+}
+int PtyTerminal::AltScreenExits() const {
+  return impl_->alt_screen_exits;
 }
 bool PtyTerminal::AltScreenSeen() const {
   return impl_->alt_screen_seen;

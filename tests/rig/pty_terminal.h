@@ -135,6 +135,9 @@ class PtyTerminal {
   bool AltScreen() const;
   // Whether the program has switched to the alternate screen at any time.
   bool AltScreenSeen() const;
+  // How often the alternate screen was left so far: a hand-over and back
+  // may both come within one read of the output.
+  int AltScreenExits() const;
   // ECHO and ICANON of the pseudo-terminal's modes.
   bool EchoAndCanonical() const;
   // Whether the program has left mouse reporting (any kind) or bracketed
