@@ -26,6 +26,7 @@
 #include "screen/kit.h"
 #include "shell/clock.h"
 #include "shell/shell_state.h"
+#include "tests/support/param_name.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_rows.h"
 
@@ -33,6 +34,7 @@ namespace bwq::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using bwq::testing::ParamName;
 using bwq::testing::ReadAll;
 using bwq::testing::RowText;
 using bwq::testing::WriteAll;
@@ -193,98 +195,107 @@ TEST_F(DosUtilitiesTest, UpAndDownStepOverNotUsed) {
 
 // Every utility's windows, directory, clock and cursor while its dialog
 // waits for the first answer.
-TEST_F(DosUtilitiesTest, EachUtilityOpensItsWindowsDirectoryClockAndCursor) {
-  struct Case {
-    int item;
-    const char* back_title;  // nullptr: one window only
-    uint8_t back_title_attr;
-    uint8_t fill;
-    int row, col, height, width;
-    uint8_t text_attr;
-    const char* title;
-    uint8_t title_attr;
-    const char* dir;
-    bool cursor;
+struct UtilityScreenCase {
+  int item;
+  const char* back_title;  // nullptr: one window only
+  uint8_t back_title_attr;
+  uint8_t fill;
+  int row, col, height, width;
+  uint8_t text_attr;
+  const char* title;
+  uint8_t title_attr;
+  const char* dir;
+  bool cursor;
+};
+const UtilityScreenCase kUtilityScreenCases[] = {
+    {1, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 21, 74, MakeAttr(11, 1),
+     "[ Free Space On Drive ]", MakeAttr(14, 1), "menu", false},
+    {2, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 178, 3, 5, 19, 70, MakeAttr(14, 1), nullptr, 0,
+     "menu", true},
+    {4, " < MAROWIND SOFTWARE >", MakeAttr(14, 0), 176, 3, 3, 21, 75, MakeAttr(11, 0),
+     "[ Make Directory ]", MakeAttr(11, 4), "bbs", true},
+    {5, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 20, 74, MakeAttr(10, 0),
+     "[ Remove Directory ]", MakeAttr(14, 1), "work", true},
+    {6, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 'E', 5, 5, 15, 50, MakeAttr(11, 4),
+     "[ Delete File ]", MakeAttr(14, 4), "bbs", true},
+    {7, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 'E', 5, 5, 15, 50, MakeAttr(11, 4),
+     "[ Rename File ]", MakeAttr(14, 4), "bbs", true},
+    {8, nullptr, 0, 0, 1, 1, 25, 80, MakeAttr(14, 0), "< Marowind Brinwold Assistant Help Screen >",
+     MakeAttr(11, 0), "menu", true},
+    {9, nullptr, 0, 0, 1, 1, 25, 80, MakeAttr(14, 0), nullptr, 0, "menu", true},
+    {10, nullptr, 0, 0, 1, 1, 25, 80, MakeAttr(14, 0), " Environment Settings ", MakeAttr(14, 0),
+     "menu", false},
+};
+
+class UtilityScreenTest : public DosUtilitiesTest,
+                          public ::testing::WithParamInterface<UtilityScreenCase> {};
+
+TEST_P(UtilityScreenTest, EachUtilityOpensItsWindowsDirectoryClockAndCursor) {
+  const UtilityScreenCase& c = GetParam();
+  // Item 10 would print the environment and wait at its last line; stop
+  // it at the first key instead.
+  RunUntilOutOfKeys(c.item, "");
+  EXPECT_EQ(OpenWindowCount(), c.back_title ? 3 : 2);
+  auto centred = [](int col, int width, const std::string& t) {
+    return col + width / 2 - static_cast<int>(t.size()) / 2;
   };
-  const Case cases[] = {
-      {1, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 21, 74, MakeAttr(11, 1),
-       "[ Free Space On Drive ]", MakeAttr(14, 1), "menu", false},
-      {2, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 178, 3, 5, 19, 70, MakeAttr(14, 1), nullptr, 0,
-       "menu", true},
-      {4, " < MAROWIND SOFTWARE >", MakeAttr(14, 0), 176, 3, 3, 21, 75, MakeAttr(11, 0),
-       "[ Make Directory ]", MakeAttr(11, 4), "bbs", true},
-      {5, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 177, 3, 4, 20, 74, MakeAttr(10, 0),
-       "[ Remove Directory ]", MakeAttr(14, 1), "work", true},
-      {6, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 'E', 5, 5, 15, 50, MakeAttr(11, 4),
-       "[ Delete File ]", MakeAttr(14, 4), "bbs", true},
-      {7, "< MAROWIND SOFTWARE >", MakeAttr(14, 1), 'E', 5, 5, 15, 50, MakeAttr(11, 4),
-       "[ Rename File ]", MakeAttr(14, 4), "bbs", true},
-      {8, nullptr, 0, 0, 1, 1, 25, 80, MakeAttr(14, 0),
-       "< Marowind Brinwold Assistant Help Screen >", MakeAttr(11, 0), "menu", true},
-      {9, nullptr, 0, 0, 1, 1, 25, 80, MakeAttr(14, 0), nullptr, 0, "menu", true},
-      {10, nullptr, 0, 0, 1, 1, 25, 80, MakeAttr(14, 0), " Environment Settings ", MakeAttr(14, 0),
-       "menu", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.item);
-    TearDown();
-    SetUp();
-    // Item 10 would print the environment and wait at its last line; stop
-    // it at the first key instead.
-    RunUntilOutOfKeys(c.item, "");
-    EXPECT_EQ(OpenWindowCount(), c.back_title ? 3 : 2);
-    auto centred = [](int col, int width, const std::string& t) {
-      return col + width / 2 - static_cast<int>(t.size()) / 2;
-    };
-    if (c.back_title) {
-      int tc = centred(1, 80, c.back_title);
-      EXPECT_EQ(RowText(1, tc, tc + static_cast<int>(std::string(c.back_title).size()) - 1),
-                c.back_title);
-      EXPECT_EQ(Screen().Attr(1, tc), c.back_title_attr);
-      EXPECT_EQ(Screen().Char(2, 2), c.fill);
-      EXPECT_EQ(Screen().Attr(2, 2), 7);
-      EXPECT_EQ(Screen().Char(24, 79), c.fill);
-      // The inner window's shadow: one row down, two columns right.
-      EXPECT_EQ(Screen().Attr(c.row + c.height, c.col + c.width), 8);
-    }
-    if (c.title) {
-      int tc = centred(c.col, c.width, c.title);
-      EXPECT_EQ(RowText(c.row, tc, tc + static_cast<int>(std::string(c.title).size()) - 1),
-                c.title);
-      EXPECT_EQ(Screen().Attr(c.row, tc), c.title_attr);
-    }
-    EXPECT_EQ(Screen().Attr(c.row + c.height - 2, c.col + c.width - 2), c.text_attr);
-    EXPECT_FALSE(ClockRunning());
-    EXPECT_EQ(Screen().CursorVisible(), c.cursor);
-    EXPECT_EQ(fs::current_path(), dir_ / c.dir);
+  if (c.back_title) {
+    int tc = centred(1, 80, c.back_title);
+    EXPECT_EQ(RowText(1, tc, tc + static_cast<int>(std::string(c.back_title).size()) - 1),
+              c.back_title);
+    EXPECT_EQ(Screen().Attr(1, tc), c.back_title_attr);
+    EXPECT_EQ(Screen().Char(2, 2), c.fill);
+    EXPECT_EQ(Screen().Attr(2, 2), 7);
+    EXPECT_EQ(Screen().Char(24, 79), c.fill);
+    // The inner window's shadow: one row down, two columns right.
+    EXPECT_EQ(Screen().Attr(c.row + c.height, c.col + c.width), 8);
   }
+  if (c.title) {
+    int tc = centred(c.col, c.width, c.title);
+    EXPECT_EQ(RowText(c.row, tc, tc + static_cast<int>(std::string(c.title).size()) - 1), c.title);
+    EXPECT_EQ(Screen().Attr(c.row, tc), c.title_attr);
+  }
+  EXPECT_EQ(Screen().Attr(c.row + c.height - 2, c.col + c.width - 2), c.text_attr);
+  EXPECT_FALSE(ClockRunning());
+  EXPECT_EQ(Screen().CursorVisible(), c.cursor);
+  EXPECT_EQ(fs::current_path(), dir_ / c.dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UtilityScreenTest, ::testing::ValuesIn(kUtilityScreenCases),
+                         [](const auto& p) {
+                           return ParamName(p.index, "item" + std::to_string(p.param.item));
+                         });
 
 // Every utility, run to its end: the directory is the shell's again, the
 // windows are closed, the cursor hidden, and the clock back once the menu
 // is left.
-TEST_F(DosUtilitiesTest, EachUtilityEndsInTheShellsDirectoryWithItsWindowsClosed) {
-  struct Case {
-    int item;
-    const char* keys;
-  };
-  const Case cases[] = {
-      {1, "0\rq\r"},          {2, "y\ra\rb\r\r"},  {4, "new\r\r"},
-      {5, "nothing\r\r"},     {6, "nothing\r\r"},  {7, "nothing\r\r"},
-      {8, "1991\r3\r6\rq\r"}, {9, "9\r5\r0\rQ\r"}, {10, "\r"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.item);
-    TearDown();
-    SetUp();
-    RunAndLeave(c.item, c.keys);
-    EXPECT_EQ(fs::current_path(), dir_ / "menu");
-    EXPECT_EQ(OpenWindowCount(), 0);
-    EXPECT_FALSE(Screen().CursorVisible());
-    EXPECT_TRUE(ClockRunning());
-    EXPECT_FALSE(MainLoopDone);
-  }
+struct UtilityEndCase {
+  int item;
+  const char* keys;
+};
+const UtilityEndCase kUtilityEndCases[] = {
+    {1, "0\rq\r"},          {2, "y\ra\rb\r\r"},  {4, "new\r\r"},
+    {5, "nothing\r\r"},     {6, "nothing\r\r"},  {7, "nothing\r\r"},
+    {8, "1991\r3\r6\rq\r"}, {9, "9\r5\r0\rQ\r"}, {10, "\r"},
+};
+
+class UtilityEndTest : public DosUtilitiesTest,
+                       public ::testing::WithParamInterface<UtilityEndCase> {};
+
+TEST_P(UtilityEndTest, EachUtilityEndsInTheShellsDirectoryWithItsWindowsClosed) {
+  const UtilityEndCase& c = GetParam();
+  RunAndLeave(c.item, c.keys);
+  EXPECT_EQ(fs::current_path(), dir_ / "menu");
+  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_FALSE(Screen().CursorVisible());
+  EXPECT_TRUE(ClockRunning());
+  EXPECT_FALSE(MainLoopDone);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UtilityEndTest, ::testing::ValuesIn(kUtilityEndCases),
+                         [](const auto& p) {
+                           return ParamName(p.index, "item" + std::to_string(p.param.item));
+                         });
 
 TEST_F(DosUtilitiesTest, AMissingBoardDirectoryEndsTheShell) {
   Config.SetBbsPath("B:\\MISSING");
@@ -306,72 +317,79 @@ std::vector<std::string> FreeSpaceLines() {
   return Lines(4, 22, 5, 76);
 }
 
-TEST_F(DosUtilitiesTest, FreeSpaceNamesTheDriveAndShowsItsFigures) {
-  struct Case {
-    const char* typed;
-    const char* name;  // nullptr: no name, the next line's blanks follow on
-    const char* free_bytes;
-    const char* size_bytes;
-    const char* used_bytes;
-  };
-  // Figures past 32 bits, an empty disk, a full one, and a missing drive.
-  const Case cases[] = {{"0", "Current", "1048576", "4194304", "3145728"},
-                        {"11", "K", "4398046511104", "8796093022208", "4398046511104"},
-                        {"12", nullptr, "0", "65536", "65536"},
-                        {"3", "C", "65536", "65536", "0"},
-                        {"5", "E", "-1", "-1", "0"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    TearDown();
-    SetUp();
-    disks_.Set(0, 1048576, 4194304);
-    disks_.Set(11, 4398046511104, 8796093022208);
-    disks_.Set(12, 0, 65536);
-    disks_.Set(3, 65536, 65536);
-    RunUntilOutOfKeys(1, std::string(c.typed) + "\r");
-    std::vector<std::string> got = FreeSpaceLines();
-    std::vector<std::string> want = {" Corresponding Drive Numbers",
-                                     " Current=0,A=1,B=2,C=3,D=4,E=5....K=11", "",
-                                     std::string(" Enter Drive To Check: ") + c.typed, ""};
-    if (c.name) {
-      want.push_back(std::string(" Please Wait, Checking Drive ") + c.name);
-      want.push_back("");
-    } else {
-      want.push_back(" Please Wait, Checking Drive");
-    }
-    want.push_back(std::string(" Your Drive Has.......... ") + c.free_bytes + " Bytes free");
-    want.push_back(std::string(" Total Disk Size......... ") + c.size_bytes + " Bytes");
-    want.push_back(std::string(" Amount Of Disk Used..... ") + c.used_bytes + " Bytes");
-    want.push_back("***************************************");
+struct FreeSpaceDriveCase {
+  const char* typed;
+  const char* name;  // nullptr: no name, the next line's blanks follow on
+  const char* free_bytes;
+  const char* size_bytes;
+  const char* used_bytes;
+};
+// Figures past 32 bits, an empty disk, a full one, and a missing drive.
+const FreeSpaceDriveCase kFreeSpaceDriveCases[] = {
+    {"0", "Current", "1048576", "4194304", "3145728"},
+    {"11", "K", "4398046511104", "8796093022208", "4398046511104"},
+    {"12", nullptr, "0", "65536", "65536"},
+    {"3", "C", "65536", "65536", "0"},
+    {"5", "E", "-1", "-1", "0"}};
+
+class FreeSpaceDriveTest : public DosUtilitiesTest,
+                           public ::testing::WithParamInterface<FreeSpaceDriveCase> {};
+
+TEST_P(FreeSpaceDriveTest, FreeSpaceNamesTheDriveAndShowsItsFigures) {
+  const FreeSpaceDriveCase& c = GetParam();
+  disks_.Set(0, 1048576, 4194304);
+  disks_.Set(11, 4398046511104, 8796093022208);
+  disks_.Set(12, 0, 65536);
+  disks_.Set(3, 65536, 65536);
+  RunUntilOutOfKeys(1, std::string(c.typed) + "\r");
+  std::vector<std::string> got = FreeSpaceLines();
+  std::vector<std::string> want = {" Corresponding Drive Numbers",
+                                   " Current=0,A=1,B=2,C=3,D=4,E=5....K=11", "",
+                                   std::string(" Enter Drive To Check: ") + c.typed, ""};
+  if (c.name) {
+    want.push_back(std::string(" Please Wait, Checking Drive ") + c.name);
     want.push_back("");
-    want.push_back(" Enter Choice:  <Q> Quit   <A> Another Drive...>");
-    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<long>(want.size())),
-              want);
+  } else {
+    want.push_back(" Please Wait, Checking Drive");
+  }
+  want.push_back(std::string(" Your Drive Has.......... ") + c.free_bytes + " Bytes free");
+  want.push_back(std::string(" Total Disk Size......... ") + c.size_bytes + " Bytes");
+  want.push_back(std::string(" Amount Of Disk Used..... ") + c.used_bytes + " Bytes");
+  want.push_back("***************************************");
+  want.push_back("");
+  want.push_back(" Enter Choice:  <Q> Quit   <A> Another Drive...>");
+  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<long>(want.size())),
+            want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FreeSpaceDriveTest, ::testing::ValuesIn(kFreeSpaceDriveCases),
+                         [](const auto& p) { return ParamName(p.index, p.param.typed); });
+
+struct FreeSpaceAgainCase {
+  const char* answer;
+  bool again;
+};
+const FreeSpaceAgainCase kFreeSpaceAgainCases[] = {{"a", true}, {"A", true},  {"x", true},
+                                                   {"", true},  {"q", false}, {"Quit", false}};
+
+class FreeSpaceAgainTest : public DosUtilitiesTest,
+                           public ::testing::WithParamInterface<FreeSpaceAgainCase> {};
+
+TEST_P(FreeSpaceAgainTest, FreeSpaceAsksForAnotherDriveUnlessQuit) {
+  const FreeSpaceAgainCase& c = GetParam();
+  RunUntilOutOfKeys(1, std::string("3\r") + c.answer + "\r");
+  if (c.again) {
+    EXPECT_EQ(OpenWindowCount(), 3);
+    EXPECT_EQ(FreeSpaceLines()[0], " Corresponding Drive Numbers");
+    EXPECT_EQ(FreeSpaceLines()[3], " Enter Drive To Check:");
+  } else {
+    EXPECT_EQ(OpenWindowCount(), 1);  // back in the pull-down
+    EXPECT_EQ(fs::current_path(), dir_ / "menu");
   }
 }
 
-TEST_F(DosUtilitiesTest, FreeSpaceAsksForAnotherDriveUnlessQuit) {
-  struct Case {
-    const char* answer;
-    bool again;
-  };
-  const Case cases[] = {{"a", true}, {"A", true},  {"x", true},
-                        {"", true},  {"q", false}, {"Quit", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    TearDown();
-    SetUp();
-    RunUntilOutOfKeys(1, std::string("3\r") + c.answer + "\r");
-    if (c.again) {
-      EXPECT_EQ(OpenWindowCount(), 3);
-      EXPECT_EQ(FreeSpaceLines()[0], " Corresponding Drive Numbers");
-      EXPECT_EQ(FreeSpaceLines()[3], " Enter Drive To Check:");
-    } else {
-      EXPECT_EQ(OpenWindowCount(), 1);  // back in the pull-down
-      EXPECT_EQ(fs::current_path(), dir_ / "menu");
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Cases, FreeSpaceAgainTest, ::testing::ValuesIn(kFreeSpaceAgainCases),
+                         [](const auto& p) { return ParamName(p.index, p.param.answer); });
 
 TEST_F(DosUtilitiesTest, FreeSpaceAsksAgainForANumberThatIsNoDrive) {
   RunUntilOutOfKeys(1, "x\r300\r-1\r\r11\r");
@@ -380,81 +398,91 @@ TEST_F(DosUtilitiesTest, FreeSpaceAsksAgainForANumberThatIsNoDrive) {
 
 // --- Copy ---
 
-TEST_F(DosUtilitiesTest, CopyKeepsTheSourceOnlyForYes) {
-  struct Case {
-    const char* answer;
-    bool keep;
-  };
-  const Case cases[] = {{"Y", true},  {"y", true}, {"yes", true}, {"N", false},
-                        {"n", false}, {"", false}, {"x", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    TearDown();
-    SetUp();
-    WriteAll(dir_ / "menu" / "a.txt", "the file");
-    RunUntilOutOfKeys(2, std::string(c.answer) + "\ra.txt\rb.txt\r");
-    // Inside: rows 4..20, columns 6..73.
-    EXPECT_EQ(Lines(4, 14, 6, 73),
-              (std::vector<std::string>{
-                  Trimmed(std::string(" Keep File After Copy <Y/N>? ") + c.answer), "",
-                  " Enter Path & File Name to Copy:", " ...> a.txt", "",
-                  " Enter Path & New(or Same) File Name To Copy To:", " ...> b.txt",
-                  " File Successfully Copied", "", " Press <Return> to Return to Menu", ""}));
-    EXPECT_EQ(fs::exists(dir_ / "menu" / "a.txt"), c.keep);
-    EXPECT_EQ(ReadAll(dir_ / "menu" / "b.txt"), "the file");
-  }
+struct CopyKeepCase {
+  const char* answer;
+  bool keep;
+};
+const CopyKeepCase kCopyKeepCases[] = {{"Y", true},  {"y", true}, {"yes", true}, {"N", false},
+                                       {"n", false}, {"", false}, {"x", false}};
+
+class CopyKeepTest : public DosUtilitiesTest, public ::testing::WithParamInterface<CopyKeepCase> {};
+
+TEST_P(CopyKeepTest, CopyKeepsTheSourceOnlyForYes) {
+  const CopyKeepCase& c = GetParam();
+  WriteAll(dir_ / "menu" / "a.txt", "the file");
+  RunUntilOutOfKeys(2, std::string(c.answer) + "\ra.txt\rb.txt\r");
+  // Inside: rows 4..20, columns 6..73.
+  EXPECT_EQ(Lines(4, 14, 6, 73),
+            (std::vector<std::string>{
+                Trimmed(std::string(" Keep File After Copy <Y/N>? ") + c.answer), "",
+                " Enter Path & File Name to Copy:", " ...> a.txt", "",
+                " Enter Path & New(or Same) File Name To Copy To:", " ...> b.txt",
+                " File Successfully Copied", "", " Press <Return> to Return to Menu", ""}));
+  EXPECT_EQ(fs::exists(dir_ / "menu" / "a.txt"), c.keep);
+  EXPECT_EQ(ReadAll(dir_ / "menu" / "b.txt"), "the file");
 }
 
-TEST_F(DosUtilitiesTest, CopyOntoItselfFailsAndChangesNothing) {
-  for (const char* dest : {"a.txt", "A.TXT"}) {
-    SCOPED_TRACE(dest);
-    TearDown();
-    SetUp();
-    WriteAll(dir_ / "menu" / "a.txt", "the file");
-    RunUntilOutOfKeys(2, std::string("n\ra.txt\r") + dest + "\r");
-    EXPECT_EQ(Trimmed(RowText(11, 6, 73)), " Copy Failed !!!");
-    EXPECT_EQ(ReadAll(dir_ / "menu" / "a.txt"), "the file");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "menu"), fs::directory_iterator()), 1);
-  }
+INSTANTIATE_TEST_SUITE_P(Cases, CopyKeepTest, ::testing::ValuesIn(kCopyKeepCases),
+                         [](const auto& p) { return ParamName(p.index, p.param.answer); });
+
+class CopyOntoItselfTest : public DosUtilitiesTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CopyOntoItselfTest, FailsAndChangesNothing) {
+  const char* dest = GetParam();
+  WriteAll(dir_ / "menu" / "a.txt", "the file");
+  RunUntilOutOfKeys(2, std::string("n\ra.txt\r") + dest + "\r");
+  EXPECT_EQ(Trimmed(RowText(11, 6, 73)), " Copy Failed !!!");
+  EXPECT_EQ(ReadAll(dir_ / "menu" / "a.txt"), "the file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "menu"), fs::directory_iterator()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyOntoItselfTest, ::testing::Values("a.txt", "A.TXT"),
+                         [](const auto& p) { return ParamName(p.index, p.param); });
 
 // --- Directories ---
 
+// What a dialog of two windows takes before it asks: the backdrop's 200 ms
+// and the window growing from its centre.
+constexpr int64_t kTwoWindowsMs = 235;
+
 TEST_F(DosUtilitiesTest, MakeDirectoryWorksInTheBoardsDirectory) {
   RunUntilOutOfKeys(4, "new\r");
-  int64_t made = Elapsed();
+  EXPECT_EQ(Elapsed(), kTwoWindowsMs);
   EXPECT_TRUE(fs::is_directory(dir_ / "bbs" / "new"));
   // Inside: rows 4..22, columns 4..76.
   EXPECT_EQ(
       Lines(4, 8, 4, 76),
       (std::vector<std::string>{" Enter Path and Name of Directory(IE: d:\\bw\\new)", " ...> new",
                                 " Directory Created", "", " Press <Return> to Return to Menu"}));
-  TearDown();
-  SetUp();
+}
+
+TEST_F(DosUtilitiesTest, MakeDirectoryThatExistsIsRefusedFor750Ms) {
   fs::create_directory(dir_ / "bbs" / "new");
   RunUntilOutOfKeys(4, "new\r");
   EXPECT_EQ(Lines(6, 8, 4, 76), (std::vector<std::string>{" Unable to Make Directory", "",
                                                           " Press <Return> to Return to Menu"}));
-  EXPECT_EQ(Elapsed() - made, 750);
+  EXPECT_EQ(Elapsed(), kTwoWindowsMs + 750);
 }
 
 TEST_F(DosUtilitiesTest, RemoveDirectoryWorksInTheWorkDirectory) {
   fs::create_directory(dir_ / "work" / "old");
   RunUntilOutOfKeys(5, "old\r");
-  int64_t removed = Elapsed();
+  EXPECT_EQ(Elapsed(), kTwoWindowsMs + 750);
   EXPECT_FALSE(fs::exists(dir_ / "work" / "old"));
   // Inside: rows 4..21, columns 5..76.
   EXPECT_EQ(
       Lines(4, 8, 5, 76),
       (std::vector<std::string>{" Enter Path and Name of Directory To Delete", " ...> old",
                                 " Directory Removed", "", " Press <Return> to Return to Menu"}));
-  TearDown();
-  SetUp();
+}
+
+TEST_F(DosUtilitiesTest, RemoveDirectoryOutsideTheWorkDirectoryIsRefused) {
   fs::create_directory(dir_ / "bbs" / "old");  // not where the names are taken from
   RunUntilOutOfKeys(5, "old\r");
   EXPECT_TRUE(fs::exists(dir_ / "bbs" / "old"));
   EXPECT_EQ(Lines(6, 6, 5, 76), (std::vector<std::string>{" Unable to Remove Directory"}));
-  EXPECT_EQ(removed - Elapsed(), 750);
+  EXPECT_EQ(Elapsed(), kTwoWindowsMs);
 }
 
 // --- Delete and rename ---
@@ -468,37 +496,37 @@ TEST_F(DosUtilitiesTest, DeleteErasesAFileOfTheBoardsDirectory) {
   WriteAll(dir_ / "bbs" / "old.log", "x");
   WriteAll(dir_ / "menu" / "old.log", "x");
   RunUntilOutOfKeys(6, "old.log\r");
-  int64_t deleted = Elapsed();
+  EXPECT_EQ(Elapsed(), kTwoWindowsMs);
   EXPECT_FALSE(fs::exists(dir_ / "bbs" / "old.log"));
   EXPECT_TRUE(fs::exists(dir_ / "menu" / "old.log"));
   std::vector<std::string> got = FileLines();
   EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 6),
             (std::vector<std::string>{"", " Please Enter Path and File To Delete:", " ...> old.log",
                                       "", " Press <Return> to Return to Menu", ""}));
-  TearDown();
-  SetUp();
+}
+
+TEST_F(DosUtilitiesTest, DeleteOfAMissingFileSaysSoFor2Seconds) {
   RunUntilOutOfKeys(6, "old.log\r");
-  got = FileLines();
+  std::vector<std::string> got = FileLines();
   EXPECT_EQ(std::vector<std::string>(got.begin() + 3, got.begin() + 8),
             (std::vector<std::string>{" Sorry This file does not exist", " Exiting to Main Menu",
                                       "", " Press <Return> to Return to Menu", ""}));
-  EXPECT_EQ(Elapsed() - deleted, 2000);
+  EXPECT_EQ(Elapsed(), kTwoWindowsMs + 2000);
+}
 
-  // A read-only file counts as missing and stays, whoever runs the shell.
-  TearDown();
-  SetUp();
+// A read-only file counts as missing and stays, whoever runs the shell.
+TEST_F(DosUtilitiesTest, DeleteLeavesAReadOnlyFile) {
   WriteAll(dir_ / "bbs" / "keep.log", "x");
   fs::permissions(dir_ / "bbs" / "keep.log", fs::perms::owner_read | fs::perms::group_read);
   RunUntilOutOfKeys(6, "keep.log\r");
   EXPECT_TRUE(fs::exists(dir_ / "bbs" / "keep.log"));
-  got = FileLines();
-  EXPECT_EQ(got[3], " Sorry This file does not exist");
+  EXPECT_EQ(FileLines()[3], " Sorry This file does not exist");
 }
 
 TEST_F(DosUtilitiesTest, RenameAsksForTheNewNameOnlyWhenTheFileExists) {
   WriteAll(dir_ / "bbs" / "old.txt", "x");
   RunUntilOutOfKeys(7, "old.txt\rnew.txt\r");
-  int64_t renamed = Elapsed();
+  EXPECT_EQ(Elapsed(), kTwoWindowsMs);
   EXPECT_FALSE(fs::exists(dir_ / "bbs" / "old.txt"));
   EXPECT_TRUE(fs::exists(dir_ / "bbs" / "new.txt"));
   std::vector<std::string> got = FileLines();
@@ -507,29 +535,29 @@ TEST_F(DosUtilitiesTest, RenameAsksForTheNewNameOnlyWhenTheFileExists) {
       (std::vector<std::string>{"", " Please Enter Path and File Name To Rename:", " ...> old.txt",
                                 " Please Enter New Name(with Path):", " ...> new.txt", "",
                                 " Press <Return> to Return to Menu"}));
+}
 
-  // A missing file: no question for the new name ("new.txt" is left over
-  // in the script), two lines and 2 s.
-  TearDown();
-  SetUp();
+// A missing file: no question for the new name ("new.txt" is left over in
+// the script), two lines and 2 s.
+TEST_F(DosUtilitiesTest, RenameOfAMissingFileAsksNoNewName) {
   RunUntilOutOfKeys(7, "old.txt\r");
-  got = FileLines();
+  std::vector<std::string> got = FileLines();
   EXPECT_EQ(std::vector<std::string>(got.begin() + 3, got.begin() + 7),
             (std::vector<std::string>{" Sorry This file does not exist", " Exiting to Main Menu",
                                       "", " Press <Return> to Return to Menu"}));
-  EXPECT_EQ(Elapsed() - renamed, 2000);
+  EXPECT_EQ(Elapsed(), kTwoWindowsMs + 2000);
+}
 
-  // A rename that DOS refuses: its two lines, 2 s.
-  TearDown();
-  SetUp();
+// A rename that DOS refuses: its two lines, 2 s.
+TEST_F(DosUtilitiesTest, RenameOntoAnExistingNameIsRefused) {
   WriteAll(dir_ / "bbs" / "old.txt", "x");
   WriteAll(dir_ / "bbs" / "new.txt", "y");
   RunUntilOutOfKeys(7, "old.txt\rnew.txt\r");
-  got = FileLines();
+  std::vector<std::string> got = FileLines();
   EXPECT_EQ(std::vector<std::string>(got.begin() + 5, got.begin() + 9),
             (std::vector<std::string>{" Unable to Rename this file", " Exiting to Main Menu", "",
                                       " Press <Return> to Return to Menu"}));
-  EXPECT_EQ(Elapsed() - renamed, 2000);
+  EXPECT_EQ(Elapsed(), kTwoWindowsMs + 2000);
   EXPECT_EQ(ReadAll(dir_ / "bbs" / "new.txt"), "y");
 }
 
@@ -563,7 +591,7 @@ TEST_F(DosUtilitiesTest, DateAsksAgainForAnythingButQuit) {
   EXPECT_EQ(OpenWindowCount(), 2);
 }
 
-TEST_F(DosUtilitiesTest, TimeShowsTheNumbersTypedAndClearsForAnotherPass) {
+TEST_F(DosUtilitiesTest, TimeShowsTheNumbersTyped) {
   RunUntilOutOfKeys(9, "9\r5\r0\r");
   EXPECT_EQ(FullLines(2, 8),
             (std::vector<std::string>{"", "Enter Hour 9", "Enter Minutes 5", "Enter Seconds 0",
@@ -573,12 +601,11 @@ TEST_F(DosUtilitiesTest, TimeShowsTheNumbersTypedAndClearsForAnotherPass) {
   EXPECT_EQ(t.hour, 9);
   EXPECT_EQ(t.minute, 5);
   EXPECT_EQ(t.second, 0);
+}
 
-  // Another pass clears the window first; an hour of 25 and a number past
-  // 16 bits: the first is shown and refused by the clock, the second asked
-  // again.
-  TearDown();
-  SetUp();
+// Another pass clears the window first; an hour of 25 and a number past 16
+// bits: the first is shown and refused by the clock, the second asked again.
+TEST_F(DosUtilitiesTest, TimeClearsTheWindowForAnotherPass) {
   RunUntilOutOfKeys(9, "9\r5\r0\rS\r25\r70000\r7\r8\r");
   EXPECT_EQ(FullLines(2, 8),
             (std::vector<std::string>{"", "Enter Hour 25", "Enter Minutes 70000", "7",

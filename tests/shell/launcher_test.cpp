@@ -178,25 +178,26 @@ TEST_F(LauncherTest, UserEntryRunsInItsDirectoryWithItsTailAsStored) {
   EXPECT_EQ(framed[0]->Text(5, 23, 28), "           A-item           ");
 }
 
-TEST_F(LauncherTest, PauseAfterShowsTheLineAndTakesOneKey) {
-  for (bool pause : {true, false}) {
-    SCOPED_TRACE(pause ? "pause" : "no pause");
-    items[0].SetPauseAfter(pause);
-    Start();
-    // "b" is the pause's key; without a pause it chooses item 2.
-    EXPECT_FALSE(RunMenu(UserProgramsMenu, "ab" + kEsc));
-    ASSERT_EQ(runs.size(), pause ? 1u : 2u);
-    EXPECT_EQ(runs[0].pause, pause);
-    ASSERT_EQ(pause_device.paused_screens.size(), pause ? 1u : 0u);
-    if (pause) {
-      const std::vector<uint8_t>& s = pause_device.paused_screens[0];
-      EXPECT_EQ(Cells(s, 2, 2, 35), " <<< Press Any key To Continue >>> ");
-      EXPECT_EQ(s[((2 - 1) * 80 + 1) * 2 + 1], MakeAttr(14, 0));
-    }
-    TearDown();
-    SetUp();
+class PauseAfterTest : public LauncherTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PauseAfterTest, ShowsTheLineAndTakesOneKey) {
+  const bool pause = GetParam();
+  items[0].SetPauseAfter(pause);
+  Start();
+  // "b" is the pause's key; without a pause it chooses item 2.
+  EXPECT_FALSE(RunMenu(UserProgramsMenu, "ab" + kEsc));
+  ASSERT_EQ(runs.size(), pause ? 1u : 2u);
+  EXPECT_EQ(runs[0].pause, pause);
+  ASSERT_EQ(pause_device.paused_screens.size(), pause ? 1u : 0u);
+  if (pause) {
+    const std::vector<uint8_t>& s = pause_device.paused_screens[0];
+    EXPECT_EQ(Cells(s, 2, 2, 35), " <<< Press Any key To Continue >>> ");
+    EXPECT_EQ(s[((2 - 1) * 80 + 1) * 2 + 1], MakeAttr(14, 0));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PauseAfterTest, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "pause" : "no_pause"; });
 
 TEST_F(LauncherTest, EntryWithoutAFileStillPausesOnTheScreen) {
   items[0].SetFileName("");

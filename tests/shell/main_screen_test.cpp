@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "screen/kit.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/param_name.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq::testing {
@@ -114,30 +115,33 @@ TEST_F(MainScreenTest, ClockAdvancesWhileTheBarWaits) {
   EXPECT_EQ(Cells(16, 42, 10), " 9:06:08AM");
 }
 
-TEST_F(MainScreenTest, BarKeysChooseTheSubMenu) {
-  struct Case {
-    std::string keys;
-    int extended;
-    int current;
-  };
-  const Case cases[] = {
-      {"\r", 0, 1}, {"b", 0, 4},          {"B", 0, 4},        {"r", 0, 3},
-      {"d", 0, 5},  {"", key::kRight, 2}, {"", key::kEnd, 5},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys + "/" + std::to_string(c.extended));
-    WriteDefaultFiles();
-    device.Type(c.keys);
-    if (c.extended) {
-      device.TypeExtended(static_cast<uint8_t>(c.extended));
-      device.Type("\r");
-    }
-    EXPECT_EQ(Run().kind, Outcome::kWaitingForKey);
-    EXPECT_EQ(shell::MainBarDef.Current, c.current);
-    TearDown();
-    SetUp();
+struct BarKeyCase {
+  std::string keys;
+  int extended;  // then Enter
+  int current;
+};
+const BarKeyCase kBarKeyCases[] = {
+    {"\r", 0, 1}, {"b", 0, 4},          {"B", 0, 4},        {"r", 0, 3},
+    {"d", 0, 5},  {"", key::kRight, 2}, {"", key::kEnd, 5},
+};
+
+class BarKeyTest : public MainScreenTest, public ::testing::WithParamInterface<BarKeyCase> {};
+
+TEST_P(BarKeyTest, ChoosesTheSubMenu) {
+  const BarKeyCase& c = GetParam();
+  WriteDefaultFiles();
+  device.Type(c.keys);
+  if (c.extended) {
+    device.TypeExtended(static_cast<uint8_t>(c.extended));
+    device.Type("\r");
   }
+  EXPECT_EQ(Run().kind, Outcome::kWaitingForKey);
+  EXPECT_EQ(shell::MainBarDef.Current, c.current);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BarKeyTest, ::testing::ValuesIn(kBarKeyCases), [](const auto& p) {
+  return ParamName(p.index, p.param.keys + "scan" + std::to_string(p.param.extended));
+});
 
 TEST_F(MainScreenTest, AKeyWithoutItemLeavesTheBarAsItIs) {
   device.Type("v");

@@ -5,52 +5,60 @@
 #include "platform/console.h"
 #include "screen/kit.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/param_name.h"
 
 namespace bwq::testing {
 namespace {
 
+namespace fs = std::filesystem;
 using shell::ConfigFile;
 using shell::MenuFile;
 
 class StartupTest : public ShellTest {};
 
-TEST_F(StartupTest, TextModeFollowsTheFirstArgument) {
-  struct Case {
-    std::vector<std::string> args;
-    int rows_before;
-    uint8_t mode_before;
-    int available;
-    int rows_after;
-    uint8_t mode_after;
-  };
-  const Case cases[] = {
-      {{}, 43, 3, 50, 25, 3},           // no argument: 80x25 colour
-      {{}, 25, 7, 25, 25, 7},           // a monochrome display stays monochrome
-      {{"/e"}, 25, 3, 60, 50, 3},       // as many as 50 lines
-      {{"/e"}, 25, 3, 48, 43, 3},       // 43 lines where 50 do not fit
-      {{"/e"}, 25, 3, 30, 25, 3},       // neither: left as found
-      {{"/E"}, 43, 3, 50, 43, 3},       // compared case-sensitively: left
-      {{"x", "/e"}, 43, 3, 50, 43, 3},  // only the first argument counts
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args) + " from " + std::to_string(c.rows_before));
-    WriteDefaultFiles();
-    Screen().SetRows(c.rows_before);
-    Screen().SetVideoMode(c.mode_before);
-    device.available_rows = c.available;
-    EXPECT_EQ(Run(c.args).kind, Outcome::kWaitingForKey);
-    EXPECT_EQ(Screen().Rows(), c.rows_after);
-    EXPECT_EQ(Screen().VideoMode(), c.mode_after);
-    // The layout is that of 80x25 whatever the mode.
-    EXPECT_EQ(Screen().Char(25, 3), 'U');
-    EXPECT_EQ(Screen().Attr(25, 3), MakeAttr(0, 7));
-    if (c.rows_after > 25) {
-      EXPECT_EQ(Screen().Char(26, 3), ' ');
-    }
-    TearDown();
-    SetUp();
+struct TextModeCase {
+  std::vector<std::string> args;
+  int rows_before;
+  uint8_t mode_before;
+  int available;
+  int rows_after;
+  uint8_t mode_after;
+};
+const TextModeCase kTextModeCases[] = {
+    {{}, 43, 3, 50, 25, 3},           // no argument: 80x25 colour
+    {{}, 25, 7, 25, 25, 7},           // a monochrome display stays monochrome
+    {{"/e"}, 25, 3, 60, 50, 3},       // as many as 50 lines
+    {{"/e"}, 25, 3, 48, 43, 3},       // 43 lines where 50 do not fit
+    {{"/e"}, 25, 3, 30, 25, 3},       // neither: left as found
+    {{"/E"}, 43, 3, 50, 43, 3},       // compared case-sensitively: left
+    {{"x", "/e"}, 43, 3, 50, 43, 3},  // only the first argument counts
+};
+
+class TextModeTest : public StartupTest, public ::testing::WithParamInterface<TextModeCase> {};
+
+TEST_P(TextModeTest, FollowsTheFirstArgument) {
+  const TextModeCase& c = GetParam();
+  WriteDefaultFiles();
+  Screen().SetRows(c.rows_before);
+  Screen().SetVideoMode(c.mode_before);
+  device.available_rows = c.available;
+  EXPECT_EQ(Run(c.args).kind, Outcome::kWaitingForKey);
+  EXPECT_EQ(Screen().Rows(), c.rows_after);
+  EXPECT_EQ(Screen().VideoMode(), c.mode_after);
+  // The layout is that of 80x25 whatever the mode.
+  EXPECT_EQ(Screen().Char(25, 3), 'U');
+  EXPECT_EQ(Screen().Attr(25, 3), MakeAttr(0, 7));
+  if (c.rows_after > 25) {
+    EXPECT_EQ(Screen().Char(26, 3), ' ');
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextModeTest, ::testing::ValuesIn(kTextModeCases),
+                         [](const auto& p) {
+                           std::string args;
+                           for (const std::string& arg : p.param.args) args += arg + " ";
+                           return ParamName(p.index, args + std::to_string(p.param.rows_before));
+                         });
 
 TEST_F(StartupTest, MissingMenuFileRunsTheMenuEditorAndGoesOn) {
   WriteConfigFile(home / "BWQuen.CFG", "c:\\bw");
@@ -91,55 +99,59 @@ TEST_F(StartupTest, BothFilesMissingRunsTheMenuEditorFirst) {
             nullptr);
 }
 
-TEST_F(StartupTest, FatalFailuresEndWithTheRunTimeErrorReport) {
-  struct Case {
-    const char* what;
-    std::function<void()> prepare;
-    int code;
-  };
-  const Case cases[] = {
-      // The editor cannot be started: the second open finds no file.
-      {"menu editor missing", [this] { WriteConfigFile(home / "BWQuen.CFG", "c:\\bw"); }, 2},
-      {"config editor missing",
-       [this] { WriteMenuFile(home / "Bwquen.Mnu", 15, [](int) { return "x"; }); }, 2},
-      {"MenuPath missing",
-       [this] {
-         WriteMenuFile(home / "Bwquen.Mnu", 15, [](int) { return "x"; });
-         WriteConfigFile(home / "BWQuen.CFG", "c:\\bw\\gone");
-       },
-       3},
-      {"fourteen menu records",
-       [this] {
-         WriteMenuFile(home / "Bwquen.Mnu", 14, [](int) { return "x"; });
-         WriteConfigFile(home / "BWQuen.CFG", "c:\\bw");
-       },
-       100},
-      {"empty menu file",
-       [this] {
-         WriteBytes(home / "Bwquen.Mnu", {});
-         WriteConfigFile(home / "BWQuen.CFG", "c:\\bw");
-       },
-       100},
-      {"short config file",
-       [this] {
-         WriteMenuFile(home / "Bwquen.Mnu", 15, [](int) { return "x"; });
-         WriteBytes(home / "BWQuen.CFG", std::vector<uint8_t>(227, 0));
-       },
-       100},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    c.prepare();
-    Outcome out = Run();
-    EXPECT_EQ(out.kind, Outcome::kEnded);
-    EXPECT_EQ(out.code, c.code);
-    EXPECT_EQ(out.report.rfind("Runtime error " + std::to_string(c.code) + " at ", 0), 0u)
-        << out.report;
-    EXPECT_EQ(out.report.back(), '.');
-    TearDown();
-    SetUp();
-  }
+struct FatalCase {
+  const char* what;
+  void (*prepare)(const fs::path& home);
+  int code;
+};
+const FatalCase kFatalCases[] = {
+    // The editor cannot be started: the second open finds no file.
+    {"menu editor missing",
+     [](const fs::path& home) { WriteConfigFile(home / "BWQuen.CFG", "c:\\bw"); }, 2},
+    {"config editor missing",
+     [](const fs::path& home) { WriteMenuFile(home / "Bwquen.Mnu", 15, [](int) { return "x"; }); },
+     2},
+    {"MenuPath missing",
+     [](const fs::path& home) {
+       WriteMenuFile(home / "Bwquen.Mnu", 15, [](int) { return "x"; });
+       WriteConfigFile(home / "BWQuen.CFG", "c:\\bw\\gone");
+     },
+     3},
+    {"fourteen menu records",
+     [](const fs::path& home) {
+       WriteMenuFile(home / "Bwquen.Mnu", 14, [](int) { return "x"; });
+       WriteConfigFile(home / "BWQuen.CFG", "c:\\bw");
+     },
+     100},
+    {"empty menu file",
+     [](const fs::path& home) {
+       WriteBytes(home / "Bwquen.Mnu", {});
+       WriteConfigFile(home / "BWQuen.CFG", "c:\\bw");
+     },
+     100},
+    {"short config file",
+     [](const fs::path& home) {
+       WriteMenuFile(home / "Bwquen.Mnu", 15, [](int) { return "x"; });
+       WriteBytes(home / "BWQuen.CFG", std::vector<uint8_t>(227, 0));
+     },
+     100},
+};
+
+class FatalFailureTest : public StartupTest, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(FatalFailureTest, EndsWithTheRunTimeErrorReport) {
+  const FatalCase& c = GetParam();
+  c.prepare(home);
+  Outcome out = Run();
+  EXPECT_EQ(out.kind, Outcome::kEnded);
+  EXPECT_EQ(out.code, c.code);
+  EXPECT_EQ(out.report.rfind("Runtime error " + std::to_string(c.code) + " at ", 0), 0u)
+      << out.report;
+  EXPECT_EQ(out.report.back(), '.');
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FatalFailureTest, ::testing::ValuesIn(kFatalCases),
+                         [](const auto& p) { return ParamName(p.index, p.param.what); });
 
 TEST_F(StartupTest, EscSaysGoodbyeClosesTheFilesAndEndsNormally) {
   WriteDefaultFiles();
