@@ -9,7 +9,8 @@ namespace bwq::shell::views {
 // Gives the next line to print (without its line end), false at the end.
 using LineSource = std::function<bool(std::string& line)>;
 
-// Prints the lines; "" when printed, else why not. Tests put their own
+// Prints the lines through the printer channel that the settings file
+// chose ([printer]); "" when printed, else why not. Tests put their own
 // printer in with SetListPrinter.
 std::string PrintLines(const LineSource& next);
 

@@ -1,8 +1,10 @@
 // The layouts as the settings file gives them.
 #include <gtest/gtest.h>
 
+#include "platform/printer.h"
 #include "platform/settings.h"
 #include "shell/views/layouts.h"
+#include "shell/views/print_list.h"
 #include "tests/support/dos_test_dir.h"
 
 namespace bwq::shell::views {
@@ -68,6 +70,21 @@ TEST_F(LayoutSettingsTest, MistakesAreToldWithTheirLinesAndTheLayoutIsNotTaken) 
   EXPECT_EQ(Load("[users]\nfile = USERS.BBS\nrecord = 35\nfield = Calls, uint32, 32\n"),
             std::vector<std::string>{
                 "BWQuen.ini:4: [users] field Calls (bytes 32-35) ends past the record's 35 bytes"});
+}
+
+// Lists go to the printer channel that [printer] chose, here a file.
+TEST_F(LayoutSettingsTest, ListsPrintThroughThePrinterChannel) {
+  printer::RegisterSettings();
+  ASSERT_EQ(Load("[printer]\nfile = " + dir.Path("printed.txt") + "\n"),
+            std::vector<std::string>{});
+  int n = 0;
+  EXPECT_EQ(PrintLines([&](std::string& line) {
+              if (n == 2) return false;
+              line = "line " + std::to_string(++n);
+              return true;
+            }),
+            "");
+  EXPECT_EQ(dir.ReadFile("printed.txt"), "line 1\nline 2\n");
 }
 
 }  // namespace
