@@ -12,6 +12,7 @@
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
 #include "shell/ratio.h"
+#include "shell/shell_state.h"
 #include "shell/views/entries.h"
 #include "shell/views/layouts.h"
 #include "shell/views/pack.h"
@@ -103,11 +104,13 @@ std::string Column(std::string text, std::size_t width) {
 }
 
 // The ratio pass, in the watch window that RatioBanner left on top.
+// The users file is in the work directory, where "View/Chg Users" finds
+// it; the entry itself runs in the shell's own.
 void CheckRatios(const layout::Layout& users) {
   RecordStore store(users);
-  if (int err = store.Open(false)) {
+  if (int err = store.Open(false, Config.WorkPath())) {
     crt::ClrScr();
-    WriteRow(1, users.file + ": DOS error " + std::to_string(err));
+    WriteRow(1, OpenFailure(users.file, err));
     WriteRow(3, "<<< Press Any Key To Continue >>>");
     editor::WaitForKeyPress();
     return;
@@ -209,8 +212,7 @@ void PackUsers() {
   }
   RecordStore store(*users);
   if (int err = store.Open(true)) {
-    ShowNotice(users->file + " cannot be opened for writing (DOS error " + std::to_string(err) +
-               ").");
+    ShowNotice(OpenFailure(users->file, err));
     return;
   }
   crt::ClrScr();

@@ -85,9 +85,7 @@ void RunRawView(std::string_view dos_name, std::size_t record_size, std::size_t 
   const crt::TextWindow w = crt::GetWindow();
   crt::ClrScr();
   if (int err = store.Open(false)) {
-    WriteRow(2, " " + raw.file + " cannot be opened (DOS error " + std::to_string(err) + ").");
-    WriteRow(4, " <<< Press Any Key To Continue >>>");
-    editor::WaitForKeyPress();
+    ShowNotice(OpenFailure(raw.file, err));
     return;
   }
   const std::size_t per_row = w.Width() - 1 >= 71 ? 16 : 8;

@@ -53,6 +53,26 @@ bool IsText(const Field& f) {
   return f.type == fields::FieldType::kShortString || f.type == fields::FieldType::kFixedText;
 }
 
+// What a good answer looks like, after the field's name in the prompt.
+std::string Hint(const Field& f) {
+  using fields::FieldType;
+  switch (f.type) {
+    case FieldType::kShortString:
+      return " (up to " + std::to_string(f.size - 1) + ")";
+    case FieldType::kFixedText:
+      return " (up to " + std::to_string(f.size) + ")";
+    case FieldType::kBoolean:
+    case FieldType::kFlag:
+      return " (Y/N)";
+    case FieldType::kDosDate:
+      return " (MM-DD-YY)";
+    case FieldType::kDosTime:
+      return " (HH:MM:SS)";
+    default:
+      return "";
+  }
+}
+
 std::string Describe(int err) {
   return "Not written: DOS error " + std::to_string(err) + ".";
 }
@@ -72,7 +92,7 @@ class RecordEditor {
       if (err == 0) message_ = layout_.file + " is read-only: nothing can be changed.";
     }
     if (err != 0) {
-      Notice(layout_.file + " cannot be opened (DOS error " + std::to_string(err) + ").");
+      Notice(OpenFailure(layout_.file, err));
       return;
     }
     if (options_.single_record) {
@@ -221,8 +241,12 @@ class RecordEditor {
       }
     }
     Line(Height() - 1, message_.empty() ? "" : " " + message_);
-    Line(Height(), CanChange() ? " Enter Open  F2 Add  F5 Locate  F7 Print  F1 Help  Esc Return"
-                               : " Enter Open  F5 Locate  F7 Print  F1 Help  Esc Return");
+    const bool wide = width_ >= 62;
+    Line(Height(), CanChange()
+                       ? (wide ? " Enter Open  F2 Add  F5 Locate  F7 Print  F1 Help  Esc Return"
+                               : " Enter  F2 Add  F5 Find  F7 Print  F1  Esc")
+                       : (wide ? " Enter Open  F5 Locate  F7 Print  F1 Help  Esc Return"
+                               : " Enter  F5 Find  F7 Print  F1  Esc"));
   }
 
   void Add() {
@@ -388,7 +412,7 @@ class RecordEditor {
     }
     for (;;) {
       // Enter alone keeps the field; for a text, blanks alone empty it.
-      const std::string raw = Ask(" Command ==> " + field.name + ": ");
+      const std::string raw = Ask(" Command ==> " + field.name + Hint(field) + ": ");
       if (raw.empty()) return;
       const std::string typed = IsText(field) ? DropTrailingBlanks(raw) : raw;
       Record scratch = shown;

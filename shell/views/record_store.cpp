@@ -4,8 +4,24 @@
 
 namespace bwq::shell::views {
 
-int RecordStore::Open(bool writable) {
-  return file_.Open(layout_.file, writable);
+int RecordStore::Open(bool writable, std::string_view dos_dir) {
+  if (dos_dir.empty()) return file_.Open(layout_.file, writable);
+  std::string path(dos_dir);
+  if (path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  return file_.Open(path + layout_.file, writable);
+}
+
+std::string OpenFailure(const std::string& name, int err) {
+  switch (err) {
+    case dos::kFileNotFound:
+      return name + " is not there.";
+    case dos::kPathNotFound:
+      return "The directory of " + name + " is not there.";
+    case dos::kAccessDenied:
+      return name + " cannot be opened: access denied.";
+    default:
+      return name + " cannot be opened (DOS error " + std::to_string(err) + ").";
+  }
 }
 
 long RecordStore::Count() const {

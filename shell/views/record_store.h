@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/layout.h"
@@ -23,9 +25,9 @@ class RecordStore {
  public:
   explicit RecordStore(const layout::Layout& layout) : layout_(layout) {}
 
-  // Opens the layout's file in the current directory, for reading only
-  // unless writable.
-  int Open(bool writable);
+  // Opens the layout's file in the current directory, or in dos_dir when
+  // one is given; for reading only unless writable.
+  int Open(bool writable, std::string_view dos_dir = {});
   bool Writable() const { return file_.Writable(); }
   const layout::Layout& Layout() const { return layout_; }
   dos::SharedFile& File() { return file_; }
@@ -59,5 +61,8 @@ class RecordStore {
   const layout::Layout& layout_;
   dos::SharedFile file_;
 };
+
+// What the sysop is told when name cannot be opened with DOS error err.
+std::string OpenFailure(const std::string& name, int err);
 
 }  // namespace bwq::shell::views

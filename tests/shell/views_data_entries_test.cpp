@@ -1,0 +1,110 @@
+// The entries "Tarvex Ratios" and "Pack Users" with a users layout, headless.
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/paths.h"
+#include "screen/kit.h"
+#include "shell/shell_state.h"
+#include "shell/views/entries.h"
+#include "shell/views/layouts.h"
+#include "tests/platform/other_node_lock.h"
+#include "tests/screen/screen_rows.h"
+#include "tests/shell/views_fixture.h"
+
+namespace bwq::shell::views {
+namespace {
+
+using namespace bwq::testing;
+
+class DataEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.MakeDirs("work");
+    dir.WriteFile("work/USERS.BBS", UsersFile(FiveUsers()));
+    dos::SetDriveTable("C=" + dir.Path());
+    saved_config = Config;
+    Config.SetWorkPath("c:\\work");
+    Config.SetMenuPath("c:\\");
+    dos::InstallClock(&clock);
+    SetLayout(UsersLayout());
+    crt::Reset();
+    InitWindows();
+    // The full-screen window of entries 7 to 10.
+    ASSERT_TRUE(OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0));
+  }
+  void TearDown() override {
+    ClearLayouts();
+    dos::InstallClock(nullptr);
+    Config = saved_config;
+  }
+  std::string Screen25() {
+    std::string all;
+    for (int r = 1; r <= 25; ++r) all += RowText(r) + "\n";
+    return all;
+  }
+  bool Shows(const std::string& text) { return Screen25().find(text) != std::string::npos; }
+
+  DosTestDir dir;
+  HeadlessHost host;
+  dos::FakeDosClock clock{dos::Date{1991, 3, 5, 2}, dos::Time{9, 5, 7, 0}};
+  ConfigRecord saved_config;
+};
+
+TEST_F(DataEntriesTest, TarvexRatiosListsTheUsersOverTheRatioFromTheWorkDirectory) {
+  dir.Cd("");  // the shell's own directory, not the work directory
+  host.device.Type("x\r");
+  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  const std::string shown = Screen25();
+  EXPECT_NE(shown.find("Type two whole numbers, as 1:5"), std::string::npos) << shown;
+
+  host.device.Type("1:2\r");
+  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  EXPECT_TRUE(Shows("[ Ratio 1:2 ]")) << Screen25();
+  // Cy Carver (0 up, 7 down) and Eve Ember (2 up, 30 down); Bob is deleted.
+  EXPECT_TRUE(Shows("3      Cy Carver                       0          7")) << Screen25();
+  EXPECT_TRUE(Shows("5      Eve Ember                       2          30")) << Screen25();
+  EXPECT_FALSE(Shows("Bob Baker"));
+  EXPECT_TRUE(Shows("2 of 5 users over 1:2")) << Screen25();
+
+  // A run that the keys ended left its windows open; start afresh.
+  InitWindows();
+  ASSERT_TRUE(OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0));
+  host.device.Type("1:2\r\x1b");
+  TarvexRatios();
+  EXPECT_EQ(OpenWindowCount(), 1);
+  EXPECT_EQ(host.device.Pending(), 0u);
+}
+
+TEST_F(DataEntriesTest, PackUsersAsksThenPacksKeepingTheBackup) {
+  dir.Cd("work");
+  host.device.Type("n\r");
+  PackUsers();
+  EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("work/USERS.BAK")));
+
+  host.device.Type("y\r");
+  EXPECT_THROW(PackUsers(), OutOfKeys);
+  EXPECT_TRUE(Shows("USERS.BBS holds 5 records, 1 of them marked deleted.")) << Screen25();
+  EXPECT_TRUE(Shows("Packed: 4 records kept, 1 removed.")) << Screen25();
+  EXPECT_TRUE(Shows("The old file is kept as USERS.BAK.")) << Screen25();
+  EXPECT_EQ(dir.ReadFile("work/USERS.BAK"), UsersFile(FiveUsers()));
+
+  // Nothing left to pack.
+  host.device.Type(" ");
+  PackUsers();
+  EXPECT_EQ(host.device.Pending(), 0u);
+}
+
+TEST_F(DataEntriesTest, PackUsersRefusesWhileARecordIsInUse) {
+  dir.Cd("work");
+  OtherNodeLock other(dir.Path("work/USERS.BBS"), 16, 48);
+  ASSERT_TRUE(other.Held());
+  host.device.Type("y\r");
+  EXPECT_THROW(PackUsers(), OutOfKeys);
+  EXPECT_TRUE(Shows("A record is in use by another node: nothing was packed.")) << Screen25();
+  EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
+}
+
+}  // namespace
+}  // namespace bwq::shell::views
