@@ -156,6 +156,14 @@ class RecordEditor {
     return mark && fields::IsSet(*mark, r);
   }
 
+  // Another node packed or replaced the file: its records are shown afresh
+  // (their numbers may have changed), and the change is not written.
+  void Reopen() {
+    const bool writable = store_.Writable();
+    if (store_.Open(writable) != 0) store_.Open(false);
+    message_ = layout_.file + " was replaced meanwhile: shown afresh, nothing written.";
+  }
+
   // --- The list ---
 
   void List() {
@@ -264,6 +272,10 @@ class RecordEditor {
     }
     long index = 0;
     int err = store_.Append(record, index);
+    if (err == kFileReplaced) {
+      Reopen();
+      return;
+    }
     if (err != 0) {
       message_ = err == dos::kLockViolation ? std::string(kInUse) : Describe(err);
       return;
@@ -430,6 +442,8 @@ class RecordEditor {
       });
       if (err == dos::kLockViolation) {
         message_ = kInUse;
+      } else if (err == kFileReplaced) {
+        Reopen();
       } else if (err != 0) {
         message_ = Describe(err);
       }

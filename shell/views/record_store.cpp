@@ -1,5 +1,7 @@
 #include "shell/views/record_store.h"
 
+#include <sys/stat.h>
+
 #include "platform/dos/dos_error.h"
 
 namespace bwq::shell::views {
@@ -29,6 +31,12 @@ long RecordStore::Count() const {
   if (file_.Size(size) != 0 || size < static_cast<int64_t>(layout_.header)) return 0;
   return static_cast<long>((size - static_cast<int64_t>(layout_.header)) /
                            static_cast<int64_t>(layout_.record_size));
+}
+
+bool RecordStore::StillNamed() const {
+  struct stat open, named;
+  return fstat(file_.Fd(), &open) == 0 && stat(file_.HostPath().c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 int RecordStore::Read(long index, Record& record) const {
@@ -64,6 +72,7 @@ int RecordStore::ChangeField(long index, const fields::Field& field,
   int err = Lock(index, dos::LockKind::kExclusive, wait_ms, lock);
   if (err != 0) return err;
   Record record;
+  if (!StillNamed()) return kFileReplaced;
   err = Read(index, record);
   if (err != 0) return err;
   if (!edit(record)) return dos::kOk;
@@ -78,6 +87,7 @@ int RecordStore::Append(std::span<const uint8_t> record, long& index, int wait_m
   dos::RangeLock lock;
   int err = lock.Acquire(file_, OffsetOf(Count()), 0, dos::LockKind::kExclusive, wait_ms);
   if (err != 0) return err;
+  if (!StillNamed()) return kFileReplaced;
   index = Count();
   err = file_.WriteAt(OffsetOf(index), record.data(), record.size());
   return err;

@@ -21,6 +21,10 @@ namespace bwq::shell::views {
 
 using Record = std::vector<uint8_t>;
 
+// Not a DOS error: the file open is no longer the one its name names (it
+// was packed or replaced by another node meanwhile); nothing was written.
+constexpr int kFileReplaced = 1000;
+
 class RecordStore {
  public:
   explicit RecordStore(const layout::Layout& layout) : layout_(layout) {}
@@ -49,8 +53,9 @@ class RecordStore {
 
   // Changes one field of record index: locks the record, reads it again,
   // lets edit change the fresh bytes (false: leave it), and writes the
-  // field's bytes back. kLockViolation when another node holds the record;
-  // nothing is written then.
+  // field's bytes back. kLockViolation when another node holds the record,
+  // kFileReplaced when the name now names another file; nothing is written
+  // then.
   int ChangeField(long index, const fields::Field& field,
                   const std::function<bool(std::span<uint8_t>)>& edit,
                   int wait_ms = dos::kRecordLockWaitMs);
@@ -58,6 +63,9 @@ class RecordStore {
   int Append(std::span<const uint8_t> record, long& index, int wait_ms = dos::kRecordLockWaitMs);
 
  private:
+  // The file open is still the one of its name.
+  bool StillNamed() const;
+
   const layout::Layout& layout_;
   dos::SharedFile file_;
 };

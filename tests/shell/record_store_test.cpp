@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/dos/dos_error.h"
 #include "tests/platform/other_node_lock.h"
 #include "tests/shell/views_fixture.h"
@@ -132,6 +134,23 @@ TEST_F(RecordStoreTest, AppendAddsAtTheEndUnlessTheEndIsLocked) {
     EXPECT_EQ(store.Append(bytes, index, 0), dos::kLockViolation);
   }
   EXPECT_EQ(store.Count(), 6);
+}
+
+// Another node packed the file: the open one is the old file now, and a
+// change would go where nobody reads it, or to the wrong record.
+TEST_F(RecordStoreTest, AFileReplacedMeanwhileIsNotWritten) {
+  RecordStore store(layout);
+  ASSERT_EQ(store.Open(true), 0);
+  dir.WriteFile("USERS.NEW", UsersFile({FiveUsers()[0]}));
+  std::filesystem::rename(dir.Path("USERS.NEW"), dir.Path("USERS.BBS"));
+  EXPECT_EQ(Change(store, 0, "Uploads", "1"), kFileReplaced);
+  long index = 0;
+  const std::string record = UserRecord({"New"});
+  EXPECT_EQ(store.Append(std::span(reinterpret_cast<const uint8_t*>(record.data()), 48), index),
+            kFileReplaced);
+  EXPECT_EQ(dir.ReadFile("USERS.BBS"), UsersFile({FiveUsers()[0]}));
+  ASSERT_EQ(store.Open(true), 0);
+  EXPECT_EQ(Change(store, 0, "Uploads", "1"), 0);
 }
 
 TEST_F(RecordStoreTest, AFileOpenForReadingOnlyRefusesChanges) {

@@ -9,8 +9,8 @@
 #include "shell/views/entries.h"
 #include "shell/views/layouts.h"
 #include "tests/platform/other_node_lock.h"
-#include "tests/screen/screen_rows.h"
 #include "tests/shell/views_fixture.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::shell::views {
 namespace {
