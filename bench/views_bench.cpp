@@ -84,7 +84,8 @@ void WriteUsers(const std::string& path, long count) {
     r[66] = i % 10 == 5 ? 1 : 0;
   }
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 double Seconds(const std::function<void()>& run) {
@@ -200,8 +201,7 @@ int main(int argc, char** argv) {
   std::printf("%-12s %12s\n", "step", "time");
   std::printf("%-12s %9.3f ms\n", "list open", Median(opening) * 1e3);
   std::printf("%-12s %9.1f us\n", "key @ 1", Median(first) * 1e6);
-  std::printf("%-12s %9.1f us\n", ("key @ " + std::to_string(records)).c_str(),
-              Median(last) * 1e6);
+  std::printf("%-12s %9.1f us\n", ("key @ " + std::to_string(records)).c_str(), Median(last) * 1e6);
   std::printf("%-12s %9.3f ms\n", "locate", Median(locate) * 1e3);
   std::printf("%-12s %9.3f ms\n", "pack", Median(pack) * 1e3);
   std::printf("%-12s %9.3f ms\n", "pack, no flush", Median(unflushed) * 1e3);
