@@ -18,6 +18,7 @@
 #include "shell/clock.h"
 #include "shell/copy_file.h"
 #include "shell/menu_tables.h"
+#include "shell/pull_down.h"
 #include "shell/screen_shapes.h"
 #include "shell/shell_state.h"
 
@@ -330,23 +331,24 @@ const std::array<Utility, 10> kDosUtilities = {{
 }};
 
 void DosUtilitiesMenu() {
-  WriteDirect(23, 10, "        Menu of Dos Utilities Built into BWQuen 3.50          ", 14);
-  OpenWindow(4, 48, 12, 25, MakeAttr(14, 1), MakeAttr(14, 4), 3, 8, 2, 0);
-  FrameTitle(2, MakeAttr(14, 1), "< Utilities Menu >");
-  FrameTitle(4, MakeAttr(14, 4), " <Esc> to Quit ");
-  MainLoopDone = false;
-  while (!MainLoopDone) {
-    PullDownMenu(DosUtilitiesDef);
-    if (DosUtilitiesDef.Current == 0) {
-      CloseWindow();
-      MainLoopDone = true;
-    } else if (DosUtilitiesDef.Current <= static_cast<int>(kDosUtilities.size())) {
-      const Utility& u = kDosUtilities[static_cast<std::size_t>(DosUtilitiesDef.Current - 1)];
-      if (u.run) u.run();
-    }
-  }
-  MainLoopDone = false;
-  ClockOn(kClockPlace.column, kClockPlace.row);
+  const PullDownFrame frame = {
+      .prompt = "        Menu of Dos Utilities Built into BWQuen 3.50          ",
+      .prompt_attr = 14,
+      .window = {.row = 4,
+                 .col = 48,
+                 .height = 12,
+                 .width = 25,
+                 .text = MakeAttr(14, 1),
+                 .frame = MakeAttr(14, 4),
+                 .style = 3},
+      .title = "< Utilities Menu >",
+      .hint = " <Esc> to Quit ",
+      .clock_on_leaving = true,
+  };
+  RunPullDown(frame, DosUtilitiesDef, [](int item) {
+    const Utility* u = RowOf(kDosUtilities, item);
+    if (u && u->run) u->run();
+  });
 }
 
 }  // namespace bwq::shell

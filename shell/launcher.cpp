@@ -8,6 +8,7 @@
 #include "screen/kit.h"
 #include "shell/clock.h"
 #include "shell/menu_tables.h"
+#include "shell/pull_down.h"
 #include "shell/shell_state.h"
 
 namespace bwq::shell {
@@ -61,27 +62,28 @@ void RunBbsProgram() {
 }
 
 void BbsProgramsMenu() {
-  WriteDirect(23, 10, "          Menu of Brinwold Prgs You Can Run from Menu         ", 1);
-  OpenWindow(4, 13, 14, 20, MakeAttr(14, 0), MakeAttr(14, 1), 1, 8, 2, 0);
-  FrameTitle(2, MakeAttr(14, 1), "< Brinwold >");
-  FrameTitle(4, MakeAttr(14, 4), " <Esc> to Quit ");
-  MainLoopDone = false;
-  while (!MainLoopDone) {
-    PullDownMenu(BbsProgramsDef);
-    int current = BbsProgramsDef.Current;
-    if (current == 0) {
-      CloseWindow();
-      ClockOn(kClockPlace.column, kClockPlace.row);
-      MainLoopDone = true;
-    } else if (current <= static_cast<int>(kBbsPrograms.size())) {
-      const BbsProgram& p = kBbsPrograms[static_cast<std::size_t>(current - 1)];
+  const PullDownFrame frame = {
+      .prompt = "          Menu of Brinwold Prgs You Can Run from Menu         ",
+      .prompt_attr = 1,
+      .window = {.row = 4,
+                 .col = 13,
+                 .height = 14,
+                 .width = 20,
+                 .text = MakeAttr(14, 0),
+                 .frame = MakeAttr(14, 1),
+                 .style = 1},
+      .title = "< Brinwold >",
+      .hint = " <Esc> to Quit ",
+      .clock_on_leaving = true,
+  };
+  RunPullDown(frame, BbsProgramsDef, [](int item) {
+    if (const BbsProgram* p = RowOf(kBbsPrograms, item)) {
       // Searched for from Config.MenuPath, run from Config.BbsPath.
-      ProgramToRun = p.command_processor ? FindCommandProcessor() : std::string(p.file);
-      ProgramTail = p.tail;
+      ProgramToRun = p->command_processor ? FindCommandProcessor() : std::string(p->file);
+      ProgramTail = p->tail;
       RunBbsProgram();
     }
-  }
-  MainLoopDone = false;
+  });
 }
 
 void WaitForKey() {
@@ -111,26 +113,25 @@ void RunUserProgram() {
 }
 
 void UserProgramsMenu() {
-  ClockOff();
-  WriteDirect(23, 10, "       Menu of the Programs you want to Run From BWQuen       ", 11);
-  OpenWindow(4, 22, 17, 30, MakeAttr(14, 1), MakeAttr(14, 4), 4, 8, 2, 0);
-  FrameTitle(2, MakeAttr(14, 1), "< Your Prgs >");
-  FrameTitle(4, MakeAttr(14, 4), " ESC To Quit ");
-  crt::ClrScr();
-  MainLoopDone = false;
-  while (!MainLoopDone) {
-    PullDownMenu(UserProgramsDef);
-    int current = UserProgramsDef.Current;
-    if (current == 0) {
-      CloseWindow();
-      ClockOn(kClockPlace.column, kClockPlace.row);
-      MainLoopDone = true;
-    } else {
-      SelectedItem = static_cast<int16_t>(current);
-      RunUserProgram();
-    }
-  }
-  MainLoopDone = false;
+  const PullDownFrame frame = {
+      .prompt = "       Menu of the Programs you want to Run From BWQuen       ",
+      .prompt_attr = 11,
+      .window = {.row = 4,
+                 .col = 22,
+                 .height = 17,
+                 .width = 30,
+                 .text = MakeAttr(14, 1),
+                 .frame = MakeAttr(14, 4),
+                 .style = 4},
+      .title = "< Your Prgs >",
+      .hint = " ESC To Quit ",
+      .covers_clock = true,
+      .clear_inside = true,
+  };
+  RunPullDown(frame, UserProgramsDef, [](int item) {
+    SelectedItem = static_cast<int16_t>(item);
+    RunUserProgram();
+  });
 }
 
 }  // namespace bwq::shell

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "screen/kit.h"
 #include "shell/clock.h"
+#include "shell/pull_down.h"
 #include "shell/screen_shapes.h"
 #include "shell/shell_state.h"
 #include "shell/views/entries.h"
@@ -159,49 +160,50 @@ void RunViewEntry(const ViewEntry& entry) {
 }  // namespace
 
 void ViewsMenu() {
-  WriteDirect(23, 10, "     Menu of the Brinwold Data Files You can View/Change      ", 10);
-  OpenWindow(4, 3, 12, 21, MakeAttr(14, 1), MakeAttr(14, 4), 3, 8, 2, 0);
-  FrameTitle(2, MakeAttr(14, 1), "< Brinwold Views >");
-  FrameTitle(4, MakeAttr(14, 4), " <Esc> to Quit ");
-  MainLoopDone = false;
-  while (!MainLoopDone) {
-    PullDownMenu(ViewsDef);
-    int item = ViewsDef.Current;
-    if (item == 0) {
-      CloseWindow();
-      MainLoopDone = true;
-    } else if (item <= static_cast<int>(ViewsEntries.size())) {
-      RunViewEntry(ViewsEntries[static_cast<std::size_t>(item - 1)]);
-    }
-  }
-  MainLoopDone = false;
+  // The clock is left running while the menu waits; each entry stops it.
+  const PullDownFrame frame = {
+      .prompt = "     Menu of the Brinwold Data Files You can View/Change      ",
+      .prompt_attr = 10,
+      .window = {.row = 4,
+                 .col = 3,
+                 .height = 12,
+                 .width = 21,
+                 .text = MakeAttr(14, 1),
+                 .frame = MakeAttr(14, 4),
+                 .style = 3},
+      .title = "< Brinwold Views >",
+      .hint = " <Esc> to Quit ",
+  };
+  RunPullDown(frame, ViewsDef, [](int item) {
+    if (const ViewEntry* e = RowOf(ViewsEntries, item)) RunViewEntry(*e);
+  });
 }
 
 void LogsMenu() {
-  ClockOff();
-  WriteDirect(23, 10, "           Menu of Brinwold Logs You Can View/Print           ", 12);
-  OpenWindow(4, 38, 14, 28, MakeAttr(14, 0), MakeAttr(14, 1), 2, 8, 2, 0);
-  FrameTitle(2, MakeAttr(14, 1), "< Brinwold Logs >");
-  FrameTitle(4, MakeAttr(14, 4), " <Esc> to Quit ");
-  crt::ClrScr();
-  MainLoopDone = false;
-  while (!MainLoopDone) {
-    PullDownMenu(LogsDef);
-    int item = LogsDef.Current;
-    if (item == 0) {
-      CloseWindow();
-      ClockOn(kClockPlace.column, kClockPlace.row);
-      MainLoopDone = true;
-    } else if (item <= static_cast<int>(LogsEntries.size())) {
-      const LogEntry& e = LogsEntries[static_cast<std::size_t>(item - 1)];
-      LogTitle = std::string(e.title);
-      LogHint = std::string(e.hint);
+  const PullDownFrame frame = {
+      .prompt = "           Menu of Brinwold Logs You Can View/Print           ",
+      .prompt_attr = 12,
+      .window = {.row = 4,
+                 .col = 38,
+                 .height = 14,
+                 .width = 28,
+                 .text = MakeAttr(14, 0),
+                 .frame = MakeAttr(14, 1),
+                 .style = 2},
+      .title = "< Brinwold Logs >",
+      .hint = " <Esc> to Quit ",
+      .covers_clock = true,
+      .clear_inside = true,
+  };
+  RunPullDown(frame, LogsDef, [](int item) {
+    if (const LogEntry* e = RowOf(LogsEntries, item)) {
+      LogTitle = std::string(e->title);
+      LogHint = std::string(e->hint);
       SelectedItem = static_cast<int16_t>(item);
-      ChangeDirOrDie(PathOf(e.dir));
+      ChangeDirOrDie(PathOf(e->dir));
       RunLogEntry();
     }
-  }
-  MainLoopDone = false;
+  });
 }
 
 void RunLogEntry() {
