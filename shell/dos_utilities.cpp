@@ -97,11 +97,21 @@ void OpenOneWindow(std::string_view title, uint8_t title_attr, bool cursor) {
   if (cursor) CursorOn();
 }
 
-void CloseTwoWindows(bool cursor_was_on) {
-  CloseWindow();
+void CloseOneWindow(bool cursor_was_on) {
   CloseWindow();
   if (cursor_was_on) HideCursor();
   ChangeToMenuPath();
+}
+
+// The answer to "<Q> Quit" and its other choice ("<A> Another Drive",
+// "<S> Set ... Again"): only Q ends, any other key asks again.
+bool QuitChosen() {
+  return UpperChar(crt::ReadChar()) == 'Q';
+}
+
+void CloseTwoWindows(bool cursor_was_on) {
+  CloseWindow();
+  CloseOneWindow(cursor_was_on);
 }
 
 std::string ReadName() {
@@ -111,7 +121,6 @@ std::string ReadName() {
 
 void FreeSpace() {
   OpenTwoWindows(Titled(screens::kUsers, "[ Free Space On Drive ]", MakeAttr(14, 1)), {}, false);
-  bool done = false;
   do {
     crt::ClrScr();
     crt::WriteLn(" Corresponding Drive Numbers");
@@ -141,10 +150,7 @@ void FreeSpace() {
     crt::WriteLn("      ");
     crt::WriteLn("      ");
     crt::Write(" Enter Choice:  <Q> Quit   <A> Another Drive...> ");
-    char answer = UpperChar(crt::ReadChar());
-    if (answer == 'A') done = false;
-    if (answer == 'Q') done = true;
-  } while (!done);
+  } while (!QuitChosen());
   CloseTwoWindows(false);
 }
 
@@ -248,7 +254,6 @@ void RenameAFile() {
 
 void SetSystemDate() {
   OpenOneWindow("< Marowind Brinwold Assistant Help Screen >", MakeAttr(11, 0), true);
-  bool done = false;
   do {
     crt::Write("Use Numbers Only...IE: Year 1990 Month 10 Day 29");
     crt::WriteLn(" ");
@@ -265,18 +270,12 @@ void SetSystemDate() {
     crt::WriteLn("You Entered: " + RightAligned(held.year, 4) + "/" + RightAligned(held.month, 2) +
                  "/" + RightAligned(held.day, 2));
     crt::WriteLn("Enter Choice  <Q> Quit  <S> Set Date Again..>");
-    char answer = UpperChar(crt::ReadChar());
-    if (answer == 'S') done = false;
-    if (answer == 'Q') done = true;
-  } while (!done);
-  CloseWindow();
-  HideCursor();
-  ChangeToMenuPath();
+  } while (!QuitChosen());
+  CloseOneWindow(true);
 }
 
 void SetSystemTime() {
   OpenOneWindow({}, 0, true);
-  bool done = false;
   do {
     crt::ClrScr();
     crt::WriteLn(" ");
@@ -291,13 +290,8 @@ void SetSystemTime() {
     crt::WriteLn("You Entered: " + RightAligned(hour, 2) + ":" + RightAligned(minute, 2) + ":" +
                  RightAligned(second, 2));
     crt::Write("Enter Choice  <Q> Quit  <S> Set Time Again..>");
-    char answer = UpperChar(crt::ReadChar());
-    if (answer == 'S') done = false;
-    if (answer == 'Q') done = true;
-  } while (!done);
-  CloseWindow();
-  HideCursor();
-  ChangeToMenuPath();
+  } while (!QuitChosen());
+  CloseOneWindow(true);
 }
 
 void EnvironmentSettings() {
@@ -311,8 +305,7 @@ void EnvironmentSettings() {
   crt::WriteLn("******************************************************  ");
   crt::WriteLn(" ");
   PressReturn(" Press <Return> to Return to Menu");
-  CloseWindow();
-  ChangeToMenuPath();
+  CloseOneWindow(false);
 }
 
 }  // namespace
