@@ -125,6 +125,21 @@ void Delay(int ms) {
   }
 }
 
+bool KeyWithin(int ms) {
+  Device& device = CurrentDevice();
+  TimeSource& time = Time();
+  int64_t deadline = time.NowMs() + std::max(0, ms);
+  for (;;) {
+    RunDueTicks();
+    Flush();
+    int64_t left = deadline - time.NowMs();
+    if (left <= 0) return device.WaitKey(0);
+    int tick = MsToNextUsefulTick();
+    int wait = static_cast<int>(tick < 0 ? left : std::min<int64_t>(left, std::max(tick, 1)));
+    if (device.WaitKey(wait)) return true;
+  }
+}
+
 void Bell() {
   CurrentDevice().Bell();
 }

@@ -109,6 +109,9 @@ int ReadKey();
 // Flushes, then waits ms milliseconds, running the timer tick meanwhile;
 // keys typed meanwhile stay queued.
 void Delay(int ms);
+// Flushes, then waits at most ms milliseconds for a key, running the timer
+// tick meanwhile; true when one is ready (ReadKey then takes it at once).
+bool KeyWithin(int ms);
 void Bell();
 
 // The timer tick. One sink at a time; its ticks run on absolute deadlines

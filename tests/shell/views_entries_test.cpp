@@ -1,4 +1,5 @@
-// The built-in routines behind the entries of "BW Views" and "BW Logs".
+// The built-in routines behind the entries of "BW Views" (those of "BW Logs"
+// are in log_entries_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,10 +51,6 @@ TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
     } else {
       cases.push_back({&e.run, std::string(e.label), "no editor"});
     }
-  }
-  for (const LogEntry& e : LogsEntries) {
-    bool prints = e.label.starts_with("Print");
-    cases.push_back({&e.run, std::string(e.label), prints ? "prints nothing" : "no viewer"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

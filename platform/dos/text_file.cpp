@@ -1,0 +1,406 @@
+#include "platform/dos/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/cp437.h"
+
+namespace bwq::dos {
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+// The case pairs of code page 437: A-Z, and Ç ü é ä å æ ö ñ with theirs.
+constexpr std::array<uint8_t, 256> kOtherCase = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    t[c] = static_cast<uint8_t>(c + 32);
+    t[c + 32] = static_cast<uint8_t>(c);
+  }
+  const uint8_t pairs[][2] = {{0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0x8E, 0x84},
+                              {0x8F, 0x86}, {0x92, 0x91}, {0x99, 0x94}, {0xA5, 0xA4}};
+  for (auto& p : pairs) {
+    t[p[0]] = p[1];
+    t[p[1]] = p[0];
+  }
+  return t;
+}();
+
+// One spelling of each letter, for comparing without regard to case.
+constexpr std::array<uint8_t, 256> kFolded = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = std::min<uint8_t>(static_cast<uint8_t>(i), kOtherCase[i]);
+  return t;
+}();
+
+bool IsBreak(int c) {
+  return c == '\r' || c == '\n';
+}
+
+bool SameFolded(const char* hay, std::string_view folded) {
+  for (std::size_t j = 0; j < folded.size(); ++j) {
+    if (kFolded[static_cast<uint8_t>(hay[j])] != static_cast<uint8_t>(folded[j])) return false;
+  }
+  return true;
+}
+
+// The first place in hay[0, n) where folded starts (its whole length inside
+// hay), or n.
+std::size_t FindFolded(const char* hay, std::size_t n, std::string_view folded) {
+  const std::size_t m = folded.size();
+  if (m == 0 || n < m) return n;
+  const uint8_t f = static_cast<uint8_t>(folded.front());
+  const uint8_t l = static_cast<uint8_t>(folded.back());
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: those whose first and last bytes both match
+  // are compared in full.
+  const __m128i f1 = _mm_set1_epi8(static_cast<char>(f));
+  const __m128i f2 = _mm_set1_epi8(static_cast<char>(kOtherCase[f]));
+  const __m128i l1 = _mm_set1_epi8(static_cast<char>(l));
+  const __m128i l2 = _mm_set1_epi8(static_cast<char>(kOtherCase[l]));
+  for (; i + m - 1 + 16 <= n; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+    __m128i hit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f1), _mm_cmpeq_epi8(a, f2)),
+                                _mm_or_si128(_mm_cmpeq_epi8(b, l1), _mm_cmpeq_epi8(b, l2)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    while (mask != 0) {
+      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (SameFolded(hay + i + bit, folded)) return i + bit;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i + m <= n; ++i) {
+    if (kFolded[static_cast<uint8_t>(hay[i])] == f && SameFolded(hay + i, folded)) return i;
+  }
+  return n;
+}
+
+}  // namespace
+
+uint8_t FoldCase(uint8_t c) {
+  return kOtherCase[c];
+}
+
+TextFile::~TextFile() {
+  Close();
+}
+
+std::string TextFile::Open(const std::string& host_path) {
+  Close();
+  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = errno;
+    close(fd);
+    return S_ISDIR(st.st_mode)    ? "it is a directory"
+           : !S_ISREG(st.st_mode) ? "not a regular file"
+                                  : std::strerror(err);
+  }
+  fd_ = fd;
+  size_ = end_ = st.st_size;
+  ctrl_z_ = -1;
+  read_error_ = 0;
+  for (Block& b : blocks_) b = Block{};
+  // A Ctrl-Z near the start is known at once (an "empty" text shows so).
+  if (size_ > 0) Fetch(0);
+  if (read_error_ != 0) {
+    std::string why = std::strerror(read_error_);
+    Close();
+    return why;
+  }
+  return {};
+}
+
+void TextFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  size_ = end_ = 0;
+  ctrl_z_ = -1;
+  for (Block& b : blocks_) b = Block{};
+}
+
+TextFile::Change TextFile::Refresh() {
+  if (fd_ < 0) return Change::kGone;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return Change::kGone;
+  int64_t old_size = size_;
+  if (st.st_size == old_size) return Change::kNone;
+  size_ = st.st_size;
+  if (size_ < old_size) {
+    for (Block& b : blocks_) b = Block{};
+    if (ctrl_z_ >= size_) ctrl_z_ = -1;
+    end_ = ctrl_z_ >= 0 ? ctrl_z_ : size_;
+    return Change::kShrank;
+  }
+  // The block that held the old end was short; it is read again.
+  for (Block& b : blocks_) {
+    if (b.number >= old_size / kBlock) b = Block{};
+  }
+  if (ctrl_z_ >= 0) return Change::kNone;  // the text ended before the new bytes
+  end_ = size_;
+  return Change::kGrew;
+}
+
+const TextFile::Block& TextFile::Fetch(int64_t number) {
+  Block* victim = &blocks_[0];
+  for (Block& b : blocks_) {
+    if (b.number == number) {
+      b.used = ++clock_;
+      return b;
+    }
+    if (b.used < victim->used) victim = &b;
+  }
+  Block& b = *victim;
+  b.number = number;
+  b.used = ++clock_;
+  b.bytes.resize(static_cast<std::size_t>(kBlock));
+  int64_t at = number * kBlock;
+  std::size_t want = static_cast<std::size_t>(std::clamp<int64_t>(size_ - at, 0, kBlock));
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t r = pread(fd_, b.bytes.data() + got, want - got, at + static_cast<int64_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      if (r < 0) read_error_ = errno;
+      break;
+    }
+    got += static_cast<std::size_t>(r);
+  }
+  b.bytes.resize(got);
+  if (const void* z = std::memchr(b.bytes.data(), kCtrlZ, got)) {
+    int64_t pos = at + (static_cast<const char*>(z) - b.bytes.data());
+    if (ctrl_z_ < 0 || pos < ctrl_z_) ctrl_z_ = pos;
+  }
+  // A file that reads short (shrunk, or failing) ends where its bytes end.
+  int64_t readable = at + static_cast<int64_t>(got);
+  end_ = std::min(size_, ctrl_z_ >= 0 ? ctrl_z_ : size_);
+  if (got < want) end_ = std::min(end_, readable);
+  return b;
+}
+
+std::string_view TextFile::After(int64_t offset) {
+  if (offset < 0 || offset >= end_) return {};
+  const Block& b = Fetch(offset / kBlock);
+  int64_t base = b.number * kBlock;
+  int64_t stop = std::min<int64_t>(static_cast<int64_t>(b.bytes.size()), end_ - base);
+  int64_t from = offset - base;
+  if (from >= stop) return {};
+  return std::string_view(b.bytes).substr(static_cast<std::size_t>(from),
+                                          static_cast<std::size_t>(stop - from));
+}
+
+std::string_view TextFile::Before(int64_t offset) {
+  offset = std::min(offset, end_);
+  if (offset <= 0) return {};
+  const Block& b = Fetch((offset - 1) / kBlock);
+  int64_t base = b.number * kBlock;
+  int64_t stop = std::min({static_cast<int64_t>(b.bytes.size()), end_ - base, offset - base});
+  if (stop <= 0) return {};
+  return std::string_view(b.bytes).substr(0, static_cast<std::size_t>(stop));
+}
+
+int TextFile::ByteAt(int64_t offset) {
+  std::string_view v = After(offset);
+  return v.empty() ? -1 : static_cast<uint8_t>(v.front());
+}
+
+int64_t TextFile::NextLine(int64_t start) {
+  if (start >= end_) return end_;
+  // A line end within kMaxLineBytes + 1 bytes ends the line (one right after
+  // a full line still belongs to it); else the line is cut.
+  const int64_t cut = start + kMaxLineBytes;
+  int64_t pos = start;
+  while (pos <= cut && pos < end_) {
+    std::string_view v = After(pos);
+    if (v.empty()) break;
+    std::size_t limit = std::min<std::size_t>(v.size(), static_cast<std::size_t>(cut - pos + 1));
+    auto stop = v.begin() + static_cast<std::ptrdiff_t>(limit);
+    auto it = std::find_if(v.begin(), stop, [](char c) { return c == '\r' || c == '\n'; });
+    if (it != stop) {
+      int64_t p = pos + (it - v.begin());
+      if (*it == '\r' && ByteAt(p + 1) == '\n') return std::min(p + 2, end_);
+      return std::min(p + 1, end_);
+    }
+    pos += static_cast<int64_t>(limit);
+  }
+  return std::min(cut, end_);
+}
+
+std::optional<int64_t> TextFile::RunStart(int64_t offset) {
+  const int64_t floor = std::max<int64_t>(0, offset - kScanBack);
+  int64_t pos = offset;
+  while (pos > floor) {
+    std::string_view v = Before(pos);
+    if (v.empty()) break;
+    std::size_t take = std::min<std::size_t>(v.size(), static_cast<std::size_t>(pos - floor));
+    std::string_view tail = v.substr(v.size() - take);
+    std::size_t at = tail.find_last_of("\r\n");
+    if (at != std::string_view::npos) return pos - static_cast<int64_t>(take) + at + 1;
+    pos -= static_cast<int64_t>(take);
+  }
+  if (floor == 0) return 0;
+  return std::nullopt;
+}
+
+int64_t TextFile::PieceStart(int64_t offset) {
+  // A run longer than the look back reaches is cut at multiples of the line
+  // limit in the file instead.
+  std::optional<int64_t> run = RunStart(offset);
+  if (!run) return (offset / kMaxLineBytes) * kMaxLineBytes;
+  return *run + ((offset - *run) / kMaxLineBytes) * kMaxLineBytes;
+}
+
+int64_t TextFile::PrevLine(int64_t start) {
+  start = std::min(start, end_);
+  if (start <= 0) return 0;
+  // e: where the content of the line before ends.
+  int64_t e = start;
+  int c = ByteAt(start - 1);
+  if (c == '\n') {
+    e = (start >= 2 && ByteAt(start - 2) == '\r') ? start - 2 : start - 1;
+  } else if (c == '\r') {
+    e = start - 1;
+  }
+  if (e <= 0) return 0;
+  std::optional<int64_t> run = RunStart(e);
+  if (run && *run == e) return e;  // an empty line
+  return PieceStart(e - 1);
+}
+
+int64_t TextFile::LineStartOf(int64_t offset) {
+  offset = std::clamp<int64_t>(offset, 0, end_);
+  return PieceStart(offset);
+}
+
+std::string_view TextFile::Line(int64_t start) {
+  line_.clear();
+  int64_t next = NextLine(start);
+  int64_t pos = start;
+  while (pos < next) {
+    std::string_view v = After(pos);
+    if (v.empty()) break;
+    std::size_t take = std::min<std::size_t>(v.size(), static_cast<std::size_t>(next - pos));
+    line_.append(v.substr(0, take));
+    pos += static_cast<int64_t>(take);
+  }
+  while (!line_.empty() && IsBreak(static_cast<uint8_t>(line_.back()))) line_.pop_back();
+  return line_;
+}
+
+long TextFile::Read(int64_t offset, char* buffer, std::size_t size) {
+  if (fd_ < 0) return -1;
+  if (offset >= end_) return 0;
+  size = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(size), end_ - offset));
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t r = pread(fd_, buffer + got, size - got, offset + static_cast<int64_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      read_error_ = errno;
+      return -1;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  if (const void* z = std::memchr(buffer, kCtrlZ, got)) {
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - buffer);
+    int64_t pos = offset + static_cast<int64_t>(at);
+    if (ctrl_z_ < 0 || pos < ctrl_z_) ctrl_z_ = pos;
+    end_ = std::min(end_, pos);
+    got = at;
+  }
+  return static_cast<long>(got);
+}
+
+std::optional<int64_t> TextFile::Search(std::string_view folded, int64_t from, int64_t to) {
+  const std::size_t m = folded.size();
+  constexpr std::size_t kChunk = 256 * 1024;
+  std::string buffer(kChunk + m, '\0');
+  int64_t pos = from;
+  while (pos < to && pos < end_) {
+    std::size_t want = static_cast<std::size_t>(
+        std::min<int64_t>(static_cast<int64_t>(kChunk + m - 1),
+                          std::min(end_, to + static_cast<int64_t>(m) - 1) - pos));
+    long got = Read(pos, buffer.data(), want);
+    if (got <= 0) return std::nullopt;
+    std::size_t n = static_cast<std::size_t>(got);
+    std::size_t at = FindFolded(buffer.data(), n, folded);
+    if (at < n && pos + static_cast<int64_t>(at) < to) return pos + static_cast<int64_t>(at);
+    if (n < m) return std::nullopt;
+    pos += static_cast<int64_t>(n - m + 1);
+  }
+  return std::nullopt;
+}
+
+std::optional<int64_t> TextFile::Find(std::string_view needle, int64_t from) {
+  if (needle.empty()) return std::nullopt;
+  std::string folded(needle);
+  for (char& c : folded) c = static_cast<char>(kFolded[static_cast<uint8_t>(c)]);
+  from = std::clamp<int64_t>(from, 0, end_);
+  if (auto hit = Search(folded, from, end_)) return hit;
+  return Search(folded, 0, from);
+}
+
+std::string ShownColumns(std::string_view line, int first, int width) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(width));
+  int col = 0;
+  const int stop = first + width;
+  for (char ch : line) {
+    if (col >= stop) break;
+    if (ch == '\t') {
+      int next = (col / 8 + 1) * 8;
+      for (; col < next && col < stop; ++col) {
+        if (col >= first) out += ' ';
+      }
+      continue;
+    }
+    if (col >= first) out += ch;
+    ++col;
+  }
+  out.resize(static_cast<std::size_t>(width), ' ');
+  return out;
+}
+
+int ShownWidth(std::string_view line) {
+  return ShownColumnOf(line, line.size());
+}
+
+int ShownColumnOf(std::string_view line, std::size_t index) {
+  int col = 0;
+  for (std::size_t i = 0; i < index && i < line.size(); ++i) {
+    col = line[i] == '\t' ? (col / 8 + 1) * 8 : col + 1;
+  }
+  return col;
+}
+
+std::string LineAsUtf8(std::string_view line) {
+  std::string out;
+  out.reserve(line.size() + line.size() / 4);
+  for (char ch : line) {
+    uint8_t b = static_cast<uint8_t>(ch);
+    if (b == '\t' || b == '\f' || (b >= 32 && b < 127)) {
+      out += ch;
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(b));
+    }
+  }
+  return out;
+}
+
+}  // namespace bwq::dos

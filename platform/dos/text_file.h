@@ -1,0 +1,113 @@
+// DOS text files read in place: code page 437 bytes whose lines end in
+// CR LF, LF or a lone CR, and whose text ends at the first Ctrl-Z (26).
+//
+// Nothing is copied whole and nothing is indexed ahead: lines are found by
+// byte offset from wherever the reader is, through a small cache of blocks,
+// so the last page of a file of any size is as quick as the first. A run of
+// more than kMaxLineBytes bytes without a line end (a binary file, say) is
+// cut into lines of kMaxLineBytes from its start, so that walking forward
+// and backward meet the same lines (a run longer than the reader looks back,
+// 256 KB, is cut at multiples of kMaxLineBytes in the file instead).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bwq::dos {
+
+// The letter of the other case in code page 437 (A-Z and the accented
+// letters that have both cases); other bytes as they are.
+uint8_t FoldCase(uint8_t c);
+
+class TextFile {
+ public:
+  static constexpr int64_t kMaxLineBytes = 4096;
+
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Opens a host path for reading; "" or why it cannot be read.
+  std::string Open(const std::string& host_path);
+  void Close();
+  // Where the text ends: the file's size, or the first Ctrl-Z read so far.
+  int64_t End() const { return end_; }
+  // Size of the file when last looked at.
+  int64_t FileSize() const { return size_; }
+
+  enum class Change { kNone, kGrew, kShrank, kGone };
+  // Looks at the file's size again (for a log that grows while it is shown).
+  Change Refresh();
+
+  // Lines are named by the byte offset where they start; the first is 0. The
+  // file holds no line when End() is 0; a line end at the end of the text
+  // starts no further line.
+  int64_t NextLine(int64_t start);  // End() after the last line
+  int64_t PrevLine(int64_t start);  // 0 before the first
+  int64_t LastLine() { return PrevLine(End()); }
+  // The start of the line that holds the byte at offset.
+  int64_t LineStartOf(int64_t offset);
+  // A line's bytes, without its line end; valid until the next call.
+  std::string_view Line(int64_t start);
+
+  // The first place at or after from where needle (code page 437) stands,
+  // without regard to case; round the end to the start of the text.
+  std::optional<int64_t> Find(std::string_view needle, int64_t from);
+
+  // Up to size bytes of the text from offset (fewer at its end); -1 on a
+  // read error.
+  long Read(int64_t offset, char* buffer, std::size_t size);
+  // The last read error (errno), 0 for none.
+  int ReadError() const { return read_error_; }
+
+ private:
+  struct Block {
+    int64_t number = -1;
+    uint64_t used = 0;
+    std::string bytes;
+  };
+  static constexpr int64_t kBlock = 64 * 1024;
+  static constexpr int64_t kScanBack = 256 * 1024;
+  static constexpr int kBlocks = 4;
+
+  // The bytes of the text from offset to the end of its block (empty at the
+  // end); and those from the start of offset's block up to it.
+  std::string_view After(int64_t offset);
+  std::string_view Before(int64_t offset);
+  const Block& Fetch(int64_t number);
+  int ByteAt(int64_t offset);  // -1 past the end
+  // Where the run of bytes without a line end that reaches offset starts
+  // (looking back kScanBack bytes at most); and the start of the line that
+  // holds the byte at offset.
+  std::optional<int64_t> RunStart(int64_t offset);
+  int64_t PieceStart(int64_t offset);
+  std::optional<int64_t> Search(std::string_view folded, int64_t from, int64_t to);
+
+  int fd_ = -1;
+  int64_t size_ = 0;
+  int64_t end_ = 0;
+  int64_t ctrl_z_ = -1;  // the first Ctrl-Z read, -1 for none yet
+  uint64_t clock_ = 0;
+  int read_error_ = 0;
+  Block blocks_[kBlocks];
+  std::string line_;
+};
+
+// A line as it shows on screen: tabs to every 8th column, every other byte
+// its own glyph. Columns first .. first + width - 1 (0-based), padded with
+// blanks.
+std::string ShownColumns(std::string_view line, int first, int width);
+// The number of columns a line takes on screen.
+int ShownWidth(std::string_view line);
+// The screen column (0-based) where the byte at index of line shows.
+int ShownColumnOf(std::string_view line, std::size_t index);
+
+// A line as printed text: UTF-8, tabs and form feeds kept, every other
+// control byte its glyph.
+std::string LineAsUtf8(std::string_view line);
+
+}  // namespace bwq::dos

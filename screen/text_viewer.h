@@ -1,0 +1,31 @@
+// A pager for DOS text files inside the top window, in its text colours:
+// Up/Down, PgUp/PgDn and Space, Home/End, Left/Right sideways; F5 or / finds
+// a text without regard to case (round the end), F6 or n the next place;
+// F1 shows the keys; Esc returns. The position (the top line's number, or
+// the percentage by bytes where the number is not known) shows at the right
+// of the bottom frame line, clear of the frame's title and hint. At the end
+// of a file that grows, the new lines show within a second; waiting
+// anywhere else wakes for keys only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bwq {
+
+struct ViewerOptions {
+  bool start_at_end = false;  // a log: its newest lines are at the end
+  std::string name;           // the file's name, for messages
+};
+
+// Shows the file at host_path until Esc; an empty or unreadable file gets a
+// message with its reason and a key press instead. The inside of the window
+// is left cleared.
+void ViewTextFile(const std::string& host_path, const ViewerOptions& options);
+
+// Lines centred in the inside of the top window, a press-any-key line under
+// them, one key press; the inside is cleared again afterwards.
+void ShowMessageAndWait(const std::vector<std::string>& lines);
+
+}  // namespace bwq

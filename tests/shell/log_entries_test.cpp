@@ -1,0 +1,162 @@
+// The "BW Logs" entries in their window: which file, the picker for a
+// missing one, the viewer, and printing to a fake printer.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/printer.h"
+#include "platform/settings.h"
+#include "screen/kit.h"
+#include "shell/settings_sections.h"
+#include "shell/views/entries.h"
+#include "shell/views_menu.h"
+#include "tests/support/dos_test_dir.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/timed_device.h"
+#include "tests/support/screen_rows.h"
+
+namespace bwq::shell::views {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::RowText;
+
+class LogEntriesTest : public ::testing::Test {
+ protected:
+  LogEntriesTest() {
+    settings::ResetRegistry();
+    RegisterSettingsSections();
+    crt::Reset();
+    InitWindows();
+    OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 8, 0, 0);
+    dir.WriteFile("CALLERS.LOG", "first call\r\nJ\x84ger called\r\nlast call\r\n");
+    // A fake printer: records its input, and fails when asked to.
+    dir.WriteFile(
+        "fakelp",
+        "#!/bin/sh\ncat > \"$1\"\n[ -n \"$2\" ] && { echo \"$2\" >&2; exit 3; }\nexit 0\n");
+    chmod(dir.Path("fakelp").c_str(), 0755);
+    dir.Cd("");
+  }
+  ~LogEntriesTest() override {
+    settings::LoadFile(dir.Path("none.ini"));
+    settings::ResetRegistry();
+  }
+  void Settings(const std::string& text) {
+    dir.WriteFile("BWQuen.ini", text);
+    ASSERT_THAT(settings::Load(), ::testing::IsEmpty());
+  }
+  // Runs an entry until its keys run out; gives the inside's rows as text.
+  std::string Run(const std::function<void()>& entry) {
+    host.RunFor(100'000);
+    try {
+      entry();
+    } catch (OutOfKeys&) {
+    }
+    std::string all;
+    for (int r = 2; r <= 24; ++r) all += RowText(r, 2, 79) + "\n";
+    return all;
+  }
+  testing::TimedHost host;
+  testing::DosTestDir dir;
+};
+
+TEST_F(LogEntriesTest, DisplayShowsTheLogAtItsEnd) {
+  std::string shown = Run(DisplayCallersLog);
+  EXPECT_THAT(shown, HasSubstr("first call"));
+  EXPECT_THAT(shown, HasSubstr("Jäger called"));
+  EXPECT_THAT(RowText(25), HasSubstr("Line 1 End"));
+}
+
+TEST_F(LogEntriesTest, MissingFileOpensThePickerAndF2KeepsTheChoice) {
+  Settings("; my board\n[logs]\n");
+  dir.WriteFile("NEWS.TXT", "news of the week\r\n");
+  host.device.Type("N");
+  host.device.TypeExtended(key::kF2);
+  std::string shown = Run(ViewBwNewsletter);
+  EXPECT_THAT(shown, HasSubstr("news of the week"));
+  EXPECT_EQ(dir.ReadFile("BWQuen.ini"), "; my board\n[logs]\nview_newsletter = NEWS.TXT\n");
+  // From now on without the picker.
+  EXPECT_THAT(Run(ViewBwNewsletter), HasSubstr("news of the week"));
+
+  // Esc in the picker returns; nothing is saved.
+  host.device.Type("\x1b");
+  host.RunFor(100'000);
+  ViewBwNewsletter();  // returns (no keys left over)
+  EXPECT_EQ(host.device.Pending(), 0u);
+  dir.WriteFile("NEWS.TXT", "");
+}
+
+TEST_F(LogEntriesTest, PrintSendsUtf8LinesToTheCommand) {
+  Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") + "\n");
+  std::string shown = Run(PrintCallersLog);
+  EXPECT_THAT(shown, HasSubstr("Printing CALLERS.LOG to " + dir.Path("fakelp")));
+  EXPECT_THAT(shown, HasSubstr("3 of 3 lines"));
+  EXPECT_THAT(shown, HasSubstr("Printed 3 lines to " + dir.Path("fakelp")));
+  EXPECT_EQ(dir.ReadFile("printed"), "first call\nJäger called\nlast call\n");
+}
+
+TEST_F(LogEntriesTest, PrintFailureSaysWhy) {
+  Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") +
+           " \"out of paper\"\n");
+  EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Printing failed: exit status 3: out of paper."));
+  Settings("[printer]\ncommand = nosuchlp -d office\n");
+  EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Nothing was printed: \"nosuchlp\" not found."));
+}
+
+TEST_F(LogEntriesTest, PrintToADeviceGetsTheFilesOwnBytes) {
+  dir.WriteFile("lp0", "");
+  Settings("[printer]\ndevice = " + dir.Path("lp0") + "\n");
+  EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Printed 3 lines to " + dir.Path("lp0")));
+  EXPECT_EQ(dir.ReadFile("lp0"), "first call\r\nJ\x84ger called\r\nlast call\r\n\f");
+}
+
+TEST_F(LogEntriesTest, EscCancelsPrinting) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "call number " + std::to_string(i) + "\r\n";
+  dir.WriteFile("TARVEX.LOG", big);
+  Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") + "\n");
+  host.device.Type("\x1b");
+  std::string shown = Run(PrintTarvexLog);
+  EXPECT_THAT(shown, HasSubstr("Cancelled after"));
+  EXPECT_THAT(shown, HasSubstr("of 20000 lines"));
+  // The printer got the end of its input: what it had, and no more.
+  std::string printed = dir.ReadFile("printed");
+  EXPECT_LT(printed.size(), big.size());
+}
+
+TEST_F(LogEntriesTest, NoPrinterSaysHowToSetOneUp) {
+  testing::ScopedEnv path("PATH", dir.Path("nowhere"));
+  EXPECT_THAT(Run(PrintHollasopLog), HasSubstr("No printer is set up"));
+  EXPECT_THAT(Run(PrintHollasopLog), HasSubstr("[printer]"));
+}
+
+// Every entry of the menu, its file missing and no printer: one key (Esc in
+// the picker, any key after the printer message) returns with the window
+// stack as it was.
+TEST_F(LogEntriesTest, EveryEntryReturnsWithTheWindowStackAsFound) {
+  testing::ScopedEnv path("PATH", dir.Path("nowhere"));
+  dir.WriteFile("CALLERS.LOG", "");
+  std::remove(dir.Path("CALLERS.LOG").c_str());
+  for (const LogEntry& e : LogsEntries) {
+    SCOPED_TRACE(std::string(e.label));
+    ASSERT_TRUE(e.run);
+    host.device.Type("\x1b");
+    host.RunFor(100'000);
+    e.run();
+    EXPECT_EQ(host.device.Pending(), 0u);
+    EXPECT_EQ(OpenWindowCount(), 1);
+  }
+}
+
+TEST_F(LogEntriesTest, EmptyFileSaysSo) {
+  dir.WriteFile("BWMAIN.ANS", "");
+  EXPECT_THAT(Run(DisplayBwMainAnswers), HasSubstr("BWMAIN.ANS is empty."));
+}
+
+}  // namespace
+}  // namespace bwq::shell::views

@@ -1,0 +1,52 @@
+// Scripted keys in virtual time, with something done at a set time (to a
+// file that a program watches, say), and an end to a test that would
+// otherwise wait for ever: past stop_at every wait throws OutOfKeys.
+#pragma once
+
+#include <functional>
+
+#include "platform/host.h"
+
+namespace bwq::testing {
+
+class TimedDevice : public HeadlessDevice {
+ public:
+  explicit TimedDevice(VirtualTime& t) : HeadlessDevice(t), time_(t) {}
+  bool WaitKey(int timeout_ms) override {
+    if (timeout_ms > 0) ++waits;
+    if (action && time_.now_ms >= action_at) {
+      auto run = std::move(action);
+      action = nullptr;
+      run();
+    }
+    if (time_.now_ms >= stop_at) throw OutOfKeys{};
+    return HeadlessDevice::WaitKey(timeout_ms);
+  }
+  std::function<void()> action;
+  int64_t action_at = 0;
+  int64_t stop_at = 0;
+  int waits = 0;
+
+ private:
+  VirtualTime& time_;
+};
+
+// A headless screen with a TimedDevice installed for the object's lifetime.
+class TimedHost {
+ public:
+  TimedHost() {
+    Screen().SetRows(ScreenMemory::kLayoutRows);
+    Screen().SetVideoMode(3);
+    Screen().SetCursor(1, 1);
+    host::Install(&device, &time);
+  }
+  ~TimedHost() { host::Install(nullptr, nullptr); }
+  TimedHost(const TimedHost&) = delete;
+  TimedHost& operator=(const TimedHost&) = delete;
+  // Lets the program under test run for ms more of virtual time at most.
+  void RunFor(int64_t ms) { device.stop_at = time.now_ms + ms; }
+  VirtualTime time;
+  TimedDevice device{time};
+};
+
+}  // namespace bwq::testing
