@@ -152,6 +152,9 @@ TEST_F(ViewsE2eTest, AfterEscTheMenuReopensOnItsLastChoiceByLetter) {
 
 TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
   WriteFiles("c:\\work");
+  std::string log;
+  for (int i = 1; i <= 40; ++i) log += "caller " + std::to_string(i) + "\r\n";
+  WriteAll(dir_ / "work" / "callers.log", log);
   rig::PtyTerminal term(Program());
   ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(term));
   term.Send("b");  // the last item starting with B: "BW Logs"
@@ -161,11 +164,17 @@ TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
   ASSERT_TRUE(term.WaitForText("Menu of Brinwold Logs You Can View/Print")) << term.Dump();
   const std::vector<std::string> menu_screen = Rows(term);
   term.SendKey(rig::Key::kEnter);
-  ASSERT_TRUE(term.WaitForText(" [ Hollasop Viewer ] ")) << term.Dump();
-  ASSERT_TRUE(term.WaitForText(" [ Use Pause to View ] ")) << term.Dump();
-  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  // The log opens on its last page, the position at the right of the frame.
+  ASSERT_TRUE(term.WaitForText(" 41% End ")) << term.Dump();
+  EXPECT_TRUE(term.HasText(" [ Hollasop Viewer ] ")) << term.Dump();
+  EXPECT_TRUE(term.HasText(" [ Use Pause to View ] ")) << term.Dump();
+  EXPECT_EQ(Cells(term, 24, 2, 9), "caller 40");
+  EXPECT_EQ(Cells(term, 2, 2, 9), "caller 18");
   EXPECT_EQ(term.At(1, 1).utf8, "╔");
-  term.Send("x");
+  term.SendKey(rig::Key::kHome);
+  ASSERT_TRUE(term.WaitForText(" Line 1 ")) << term.Dump();
+  EXPECT_EQ(Cells(term, 2, 2, 9), "caller 1 ");
+  term.SendKey(rig::Key::kEsc);
   ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
   term.Signal(SIGTERM);
   EXPECT_TRUE(term.WaitExit().ended);

@@ -11,8 +11,8 @@
 #include "screen/inside.h"
 #include "screen/kit.h"
 #include "tests/support/dos_test_dir.h"
-#include "tests/support/timed_device.h"
 #include "tests/support/screen_rows.h"
+#include "tests/support/timed_device.h"
 
 namespace bwq {
 namespace {

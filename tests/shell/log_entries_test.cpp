@@ -17,8 +17,8 @@
 #include "shell/views_menu.h"
 #include "tests/support/dos_test_dir.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/timed_device.h"
 #include "tests/support/screen_rows.h"
+#include "tests/support/timed_device.h"
 
 namespace bwq::shell::views {
 namespace {
