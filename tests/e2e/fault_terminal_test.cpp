@@ -140,6 +140,10 @@ TEST_P(RepaintTest, CtrlLDrawsAScreenWrittenOverAgain) {
     ASSERT_TRUE(term.Started()) << term.Error();
     ASSERT_TRUE(term.WaitForText("Menu Item : 1 of 15")) << term.Dump();
     ASSERT_TRUE(term.WaitForText("Command ==> ")) << term.Dump();
+    // The screen is drawn top down: complete once the main window's lowest
+    // corner is there (the backdrop below was drawn before).
+    ASSERT_TRUE(term.WaitUntil([&] { return term.Row(22).find("\u2518") != std::string::npos; }))
+        << term.Dump();
   }
   const std::vector<std::string> before = Rows(term);
   WriteBehindItsBack(term, "\x1b[2;1HBGWRITE\x1b[12;30H\x1b[2K");
