@@ -49,7 +49,7 @@ TEST_F(ConfigEditorTest, FirstRunCreatesTheDefaultFileAndShowsIt) {
   PauseWatchingDevice device(host_.time);
   host::Install(&device, &host_.time);
   ASSERT_TRUE(RunEditor(cfgedit::RunConfigEditor).waiting);
-  EXPECT_GE(device.MsShowing("Bwquen.Cfg Not Found Creating File..."), 700);
+  EXPECT_EQ(device.MsShowing("Bwquen.Cfg Not Found Creating File..."), 700);
 
   EXPECT_EQ(InsideRow(9), " <F> Path To Menu: c:\\bw");
   EXPECT_EQ(InsideRow(10), " <I> Msg Path: c:\\bw\\message");

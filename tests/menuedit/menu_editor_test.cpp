@@ -58,7 +58,7 @@ TEST_F(MenuEditorTest, FirstRunCreatesTheDefaultFileAndShowsItsFirstItem) {
   host::Install(&device, &host_.time);
   RunResult result = RunEditor(menuedit::RunMenuEditor);
   ASSERT_TRUE(result.waiting);
-  EXPECT_GE(device.MsShowing("Bwquen.Mnu Not Found Creating File..."), 700);
+  EXPECT_EQ(device.MsShowing("Bwquen.Mnu Not Found Creating File..."), 700);
 
   EXPECT_EQ(InsideRow(9), " Menu Item : 1 of 15");
   EXPECT_EQ(InsideRow(10), " <A> Display Name: \" PcTools 6.0\"");

@@ -240,16 +240,17 @@ TEST_F(KitTest, ExplodeGrowsInVisibleStepsAndEndsWithTheExactBox) {
   const std::vector<uint8_t> plain = Snapshot();
   Pattern();
   const int presents = host_.device.presents;
+  const int64_t start = host_.time.now_ms;
   ASSERT_TRUE(OpenWindow(5, 10, 12, 40, 0x1E, 0x1F, 2, 0x08, 2, 1));
   EXPECT_EQ(Snapshot(), plain);
   EXPECT_GE(host_.device.presents - presents, 6);
-  EXPECT_GT(host_.time.now_ms, 0);
-  // A slower pause is a longer growth.
+  // Seven steps before the final box, each pausing ExplodeDelay / 100 ms.
+  EXPECT_EQ(host_.time.now_ms - start, 35);
   const int64_t fast = host_.time.now_ms;
   CloseWindow();
   ExplodeDelay = 3500;
   ASSERT_TRUE(OpenWindow(5, 10, 12, 40, 0x1E, 0x1F, 2, 0x08, 2, 1));
-  EXPECT_GT(host_.time.now_ms - fast, fast);
+  EXPECT_EQ(host_.time.now_ms - fast, 245);
 }
 
 TEST_F(KitTest, DrawFrameDrawsWithoutPushing) {

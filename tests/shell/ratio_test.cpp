@@ -60,7 +60,7 @@ TEST_F(RatioTest, BannerLeavesThreeWindowsWithTheWatchWindowOnTop) {
   Screen().Clear('x', 0x1F);
   int64_t start = host.time.now_ms;
   RatioBanner();
-  EXPECT_GE(host.time.now_ms - start, 300);
+  EXPECT_EQ(host.time.now_ms - start, 300 + 35);  // the pause, then the watch window grows
   EXPECT_EQ(OpenWindowCount(), 3);
   WindowBox top = TopWindow();
   EXPECT_EQ(top.row, 15);

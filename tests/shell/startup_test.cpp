@@ -179,7 +179,7 @@ TEST_F(StartupTest, EscSaysGoodbyeClosesTheFilesAndEndsNormally) {
   ASSERT_NE(closing, nullptr);
   EXPECT_EQ(closing->Attr(1, 2), MakeAttr(11, 0));
   // 3 s farewell, 2.5 s blank, 3 s closing lines.
-  EXPECT_GE(closing->at_ms - farewell->at_ms, 5500);
+  EXPECT_EQ(closing->at_ms - farewell->at_ms, 5500);
   EXPECT_EQ(host.time.now_ms - closing->at_ms, 3000);
   // Left cleared, light cyan on black, the cursor shown again.
   EXPECT_EQ(Screen().Char(1, 2), ' ');

@@ -302,7 +302,7 @@ TEST_F(ViewsMenuTest, UsersEditorOpensTwoHundredMillisecondsAfterTheBackdrop) {
   // step with its title and hint.
   const Frame* growing = device.Find(has_block);
   ASSERT_NE(growing, nullptr);
-  EXPECT_GE(growing->at_ms - backdrop->at_ms, 200);
+  EXPECT_EQ(growing->at_ms - backdrop->at_ms, 200);
   const Frame* done = device.Find([](const Frame& f) {
     return f.Shows(3, " [ View / Change / Add Users ] ") &&
            f.Shows(23, " [ <F1> Help <F2> Add User <F5> Locate User <F7> Print Users ] ");
@@ -326,7 +326,7 @@ TEST_F(ViewsMenuTest, LogsMenuKeepsTheClockOffUntilItIsLeft) {
   shell::LogsMenu();
   ASSERT_EQ(visits.size(), 1u);
   EXPECT_FALSE(visits[0].clock_running);
-  EXPECT_GE(host.time.now_ms, 6000);
+  EXPECT_EQ(host.time.now_ms, 6000);
   ASSERT_FALSE(device.frames.empty());
   for (const Frame& f : device.frames) {
     EXPECT_NE(f.Char(16, 44), ':') << "at " << f.at_ms;
