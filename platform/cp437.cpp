@@ -122,7 +122,8 @@ std::optional<std::size_t> DecodeUtf8(std::string_view text, std::size_t pos, ch
   if (b0 < 0x80) {
     cp = b0;
     return 1;
-  } else if ((b0 & 0xE0) == 0xC0) {
+  }
+  if ((b0 & 0xE0) == 0xC0) {
     len = 2;
     value = b0 & 0x1F;
   } else if ((b0 & 0xF0) == 0xE0) {

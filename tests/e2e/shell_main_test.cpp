@@ -32,7 +32,7 @@ std::string TodayText() {
 
 // The size of the file of dir named name without regard to case; -1 when
 // there is none.
-long long FoldedFileSize(const fs::path& dir, std::string name) {
+long long FoldedFileSize(const fs::path& dir, const std::string& name) {
   auto fold = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;

@@ -110,7 +110,8 @@ TEST_F(ExecTest, TailWordsBecomeSeparateArguments) {
 }
 
 TEST_F(ExecTest, DosProgramsGoToTheRunner) {
-  dir.WriteFile("game.exe", "MZ\x90\x00 rest of a DOS program");
+  const char exe[] = "MZ\x90\x00 rest of a DOS program";  // the NUL is part of the header
+  dir.WriteFile("game.exe", std::string(exe, sizeof exe - 1));
   chmod(dir.Path("game.exe").c_str(), 0755);  // permission does not make it native
   dir.WriteFile("old.com", "\xb4\x09 a COM file");
   Executable("runner", "#!/bin/sh\n");

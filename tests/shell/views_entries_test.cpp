@@ -82,7 +82,7 @@ TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
       for (int col = 1; col <= 80; ++col) {
         bool in =
             row >= inside.top && row <= inside.bottom && col >= inside.left && col <= inside.right;
-        std::size_t o = static_cast<std::size_t>(((row - 1) * 80 + col - 1) * 2);
+        std::size_t o = static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2;
         if (!in) {
           ASSERT_EQ(after[o], before[o]) << row << "," << col;
           ASSERT_EQ(after[o + 1], before[o + 1]) << row << "," << col;
