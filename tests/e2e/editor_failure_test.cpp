@@ -2,6 +2,7 @@
 // a file too short for its first record, and the one-line report of a file
 // that exists but may not be opened, which is left as it was.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,11 @@ TEST_P(EditorFailureTest, EndsWithTheReportAndExitCode) {
   options.argv = {std::string(BWQ_PROGRAM_DIR) + "/" + c.program};
   options.cwd = dir_.string();
   if (c.locked) {
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+      if (!rig::CanWithholdCapability(cap)) {
+        GTEST_SKIP() << "root here may not take the file capabilities from a child";
+      }
+    }
     // Without the capabilities that let root open anything, the program is
     // held to the mode bits as any user is.
     options.drop_file_rights = true;

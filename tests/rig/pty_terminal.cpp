@@ -89,6 +89,15 @@ void ChildFail(const char* what) {
 
 }  // namespace
 
+bool CanWithholdCapability(int cap) {
+  if (geteuid() != 0 || prctl(PR_CAPBSET_READ, cap, 0, 0, 0) != 1) return true;
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_SETPCAP / 32].effective & (1u << (CAP_SETPCAP % 32))) != 0;
+}
+
 std::string KeyBytes(Key key) {
   switch (key) {
     case Key::kEnter:

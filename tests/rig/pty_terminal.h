@@ -45,6 +45,11 @@ enum class Key {
 // The bytes an xterm sends for the key.
 std::string KeyBytes(Key key);
 
+// Whether a child can be started without capability cap (CAP_SYS_TIME, ...):
+// not for root that may not shrink the bounding set (no CAP_SETPCAP) while
+// it holds cap there.
+bool CanWithholdCapability(int cap);
+
 struct ProgramOptions {
   std::vector<std::string> argv;  // argv[0]: the program's path
   // Set in the child's environment on top of this process's (which loses
