@@ -201,6 +201,32 @@ TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
   EXPECT_EQ(Row(18), " Not printed: lp: no such printer");
 }
 
+// More fields than rows: the form pages with PgUp/PgDn, letters from A on
+// each page, and a letter picks the field of the page shown.
+TEST_F(RecordEditorTest, FieldsPastOnePageAreReachedWithPgDn) {
+  layout::LayoutParser p("users", 1);
+  p.Add("file", "USERS.BBS", 2);
+  p.Add("record", "48", 3);
+  for (int i = 0; i < 20; ++i) {
+    p.Add("field", "B" + std::to_string(i) + ", byte, " + std::to_string(16 + i), 4 + i);
+  }
+  layout = *p.Finish();
+  host.device.Type("\r");
+  host.device.TypeExtended(key::kPgDn);
+  host.device.Type("b42\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(2), " <A> B15: 238");  // 17 fields a page in this window
+  EXPECT_EQ(Row(3), " <B> B16: 42");
+  EXPECT_EQ(Row(7), "");
+  EXPECT_EQ(Row(17), " <Q> Quit   +/- Next/Previous   PgUp/PgDn Fields 2/2");
+  EXPECT_EQ(static_cast<uint8_t>(File()[16 + 16]), 42);
+  host.device.Type("\r");
+  host.device.TypeExtended(key::kPgDn);
+  host.device.TypeExtended(key::kPgUp);
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(2), " <A> B0: 10");  // the length byte of "Ann Archer"
+}
+
 TEST_F(RecordEditorTest, AOneRecordFileOpensItsFormAndAReadOnlyOneChangesNothing) {
   host.device.Type("+");
   RunUntilKeysEnd({.single_record = true});
