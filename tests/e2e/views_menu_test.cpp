@@ -180,6 +180,29 @@ TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
   EXPECT_TRUE(term.WaitExit().ended);
 }
 
+TEST_F(ViewsE2eTest, PrintEntrySendsTheLogToThePrinterOfTheSettings) {
+  WriteFiles("c:\\work");
+  WriteAll(dir_ / "work" / "CALLERS.LOG", "first call\r\nJ\x84ger called\r\n");
+  WriteAll(Home() / "BWQuen.ini", "[printer]\nfile = " + (dir_ / "PRINTED.TXT").string() + "\n");
+  rig::PtyTerminal term(Program());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(term));
+  term.Send("b");
+  ASSERT_TRUE(term.WaitForText("Menu of Brinwold Logs You Can View/Print")) << term.Dump();
+  const std::vector<std::string> menu_screen = Rows(term);
+  for (int i = 0; i < 3; ++i) term.SendKey(rig::Key::kDown);  // "Print Callers Log"
+  term.SendKey(rig::Key::kEnter);
+  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  EXPECT_TRUE(term.HasText("[ Printing of Callers Log ]")) << term.Dump();
+  EXPECT_TRUE(term.HasText("2 of 2 lines")) << term.Dump();
+  // The file's name follows, as long as the temporary directory's is.
+  EXPECT_TRUE(term.HasText("Printed 2 lines to /")) << term.Dump();
+  EXPECT_EQ(ReadAll(dir_ / "PRINTED.TXT"), "first call\nJ\u00e4ger called\n");
+  term.Send("x");
+  ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
+  term.Signal(SIGTERM);
+  EXPECT_TRUE(term.WaitExit().ended);
+}
+
 TEST_F(ViewsE2eTest, MissingWorkPathEndsTheShellWithErrorThree) {
   WriteFiles("c:\\nowhere");
   rig::PtyTerminal term(Program());
