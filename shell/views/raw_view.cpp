@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
+#include "screen/file_picker.h"
 #include "screen/kit.h"
 #include "shell/views/record_store.h"
 #include "shell/views/view_text.h"
@@ -66,11 +67,19 @@ void MissingLayout(std::string_view section) {
     WriteRow(10, " Any other key returns");
     int k = editor::NextCommandKey();
     if (k != 'R') return;
-    std::string file = AskRow(11, " File name: ");
-    if (file.empty()) continue;
-    auto size = AskNumber(12, " Bytes per record: ", 1, static_cast<long>(layout::kMaxRecordSize));
+    auto picked = PickFile("The file to view raw:");
+    if (!picked) continue;
+    const std::string file = picked->name;
+    crt::ClrScr();
+    int64_t bytes = -1;
+    {
+      dos::SharedFile probe;
+      if (probe.Open(file, false) == 0) probe.Size(bytes);
+    }
+    WriteRow(2, " " + file + (bytes >= 0 ? ": " + std::to_string(bytes) + " bytes" : ""));
+    auto size = AskNumber(4, " Bytes per record: ", 1, static_cast<long>(layout::kMaxRecordSize));
     if (!size) continue;
-    auto header = AskNumber(13, " Bytes before the first record (Enter: 0): ", 0,
+    auto header = AskNumber(6, " Bytes before the first record (Enter: 0): ", 0,
                             static_cast<long>(layout::kMaxRecordSize), 0L);
     RunRawView(file, static_cast<std::size_t>(*size), static_cast<std::size_t>(header.value_or(0)));
   }

@@ -10,7 +10,8 @@
 namespace bwq::shell::views {
 
 // Says that section is missing from BWQuen.ini, with a two-line example,
-// and offers the raw view (R); any other key returns.
+// and offers the raw view (R: a file of the entry's directory picked, the
+// record size typed); any other key returns.
 void MissingLayout(std::string_view section);
 
 // Shows the records of a file, record_size bytes each after header bytes,

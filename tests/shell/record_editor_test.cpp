@@ -244,19 +244,19 @@ TEST_F(RecordEditorTest, AOneRecordFileOpensItsFormAndAReadOnlyOneChangesNothing
 
 TEST_F(RecordEditorTest, WithoutALayoutTheRawViewShowsTheRecordsAndWritesNothing) {
   host.device.Type("r");
-  host.device.Type("users.bbs\r48\r16\r");
+  host.device.Type("\r48\r16\r");  // the picker offers USERS.BBS
   EXPECT_THROW(MissingLayout("users"), OutOfKeys);
-  EXPECT_EQ(Row(1), " users.bbs  record 1 of 5  (48 bytes)");
+  EXPECT_EQ(Row(1), " USERS.BBS  record 1 of 5  (48 bytes)");
   // Ann Archer: length 10, then the name.
   EXPECT_EQ(Row(2).substr(0, 55), "    0 0A 41 6E 6E 20 41 72 63 68 65 72 EE EE EE EE EE  ");
   EXPECT_EQ(Row(2).substr(55, 12), ".Ann Archer\xCE");  // 0xEE shows as its glyph
   host.device.Type("r");
-  host.device.Type("users.bbs\r48\r16\r");
+  host.device.Type("\r48\r16\r");  // the picker offers USERS.BBS
   host.device.TypeExtended(key::kPgDn);
   EXPECT_THROW(MissingLayout("users"), OutOfKeys);
-  EXPECT_EQ(Row(1), " users.bbs  record 2 of 5  (48 bytes)");
+  EXPECT_EQ(Row(1), " USERS.BBS  record 2 of 5  (48 bytes)");
   host.device.Type("r");
-  host.device.Type("users.bbs\r48\r16\r");
+  host.device.Type("\r48\r16\r");  // the picker offers USERS.BBS
   host.device.Type("\x1b\x1b");
   MissingLayout("users");
   EXPECT_EQ(host.device.Pending(), 0u);
