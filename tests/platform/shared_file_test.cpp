@@ -63,9 +63,8 @@ TEST_F(SharedFileTest, ALockOfAnotherNodeIsWaitedForThenRefused) {
   const int64_t before = host.time.now_ms;
   EXPECT_EQ(lock.Acquire(file, 25, 10, LockKind::kExclusive, kRecordLockWaitMs), kLockViolation);
   EXPECT_FALSE(lock.Held());
-  // The whole wait, and no more than one retry step past it.
-  EXPECT_GE(host.time.now_ms - before, kRecordLockWaitMs);
-  EXPECT_LE(host.time.now_ms - before, kRecordLockWaitMs + 50);
+  // The whole wait, and not a moment past it.
+  EXPECT_EQ(host.time.now_ms - before, kRecordLockWaitMs);
   // Reading under a shared lock is refused too: the other node writes there.
   EXPECT_EQ(lock.Acquire(file, 20, 1, LockKind::kShared, 0), kLockViolation);
   EXPECT_TRUE(RangeLocked(file, 0, 0, LockKind::kShared));

@@ -285,8 +285,7 @@ TEST_F(RecordEditorTest, TheRatioPassPassesOverARecordHeldTooLong) {
   const int64_t before = host.time.now_ms;
   RatioResult r = RunRatioPass(store, *ParseRatio("1:2"), 5);
   dos::InstallClock(nullptr);
-  EXPECT_GE(host.time.now_ms - before, 5000);  // across midnight too
-  EXPECT_LE(host.time.now_ms - before, 5200);
+  EXPECT_EQ(host.time.now_ms - before, 5000);  // across midnight too
   EXPECT_EQ(r.skipped, std::vector<long>{4});
   EXPECT_EQ(r.checked, 4);
   ASSERT_EQ(r.over.size(), 1u);  // Cy: 0 up, 7 down; Bob is deleted
