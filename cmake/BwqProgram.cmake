@@ -22,9 +22,16 @@ function(bwq_add_program library program)
     target_link_libraries(${program} PRIVATE ${library} bwq_terminal)
     # All three programs side by side, so the shell finds its companions.
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
-    # The shell stays resident while the board runs; a static C++ runtime
-    # keeps its resident memory small (about 1.2 MB less than the shared one).
-    if(NOT BWQ_SANITIZE AND NOT BWQ_FUZZ)
+    # Linked statically (position-independent, so the addresses are still
+    # random) where every library has its archive: start-up then runs no
+    # dynamic loader, and the shell, which stays resident while the board
+    # runs, holds less memory. Otherwise at least the C++ runtime is static
+    # (about 1.2 MB less resident than the shared one).
+    get_property(all_archives GLOBAL PROPERTY BWQ_ALL_ARCHIVES)
+    if(BWQ_SANITIZE OR BWQ_FUZZ)
+    elseif(all_archives)
+      target_link_options(${program} PRIVATE -static-pie)
+    else()
       target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
     endif()
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
