@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     int64_t start = MonotonicNs();
     int code = bwq::dos::Exec(self, "--child " + report);
+    // Taken back, the device paints the screen memory at the next update.
+    screen.Touch();
+    bwq::host::Flush();
     int64_t back = MonotonicNs();
     long kb = 0;
     long long exit_ns = 0;
