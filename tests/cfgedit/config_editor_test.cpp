@@ -51,13 +51,10 @@ TEST_F(ConfigEditorTest, FirstRunCreatesTheDefaultFileAndShowsIt) {
   ASSERT_TRUE(RunEditor(cfgedit::RunConfigEditor).waiting);
   EXPECT_EQ(device.MsShowing("Bwquen.Cfg Not Found Creating File..."), 700);
 
-  EXPECT_EQ(InsideRow(9), " <F> Path To Menu: c:\\bw");
-  EXPECT_EQ(InsideRow(10), " <I> Msg Path: c:\\bw\\message");
-  EXPECT_EQ(InsideRow(11), " <J> Work Path: c:\\bw\\work");
-  EXPECT_EQ(InsideRow(12), " <K> Bw Path: c:\\bw");
-  EXPECT_EQ(InsideRow(13), " <L> External Files Path: c:\\bw\\external");
-  EXPECT_EQ(InsideRow(14), " <M> Display Path: c:\\bw\\display");
-  EXPECT_EQ(InsideRow(15), " <N> Sysops Name: Joe Smith");
+  EXPECT_TRUE(InsideIs(9, {" <F> Path To Menu: c:\\bw", " <I> Msg Path: c:\\bw\\message",
+                           " <J> Work Path: c:\\bw\\work", " <K> Bw Path: c:\\bw",
+                           " <L> External Files Path: c:\\bw\\external",
+                           " <M> Display Path: c:\\bw\\display", " <N> Sysops Name: Joe Smith"}));
 
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"bwquen.CFG"});
   Bytes file = ReadBytes("bwquen.CFG");
@@ -96,21 +93,16 @@ TEST_F(ConfigEditorTest, DrawsTheHeaderFieldsAndPrompt) {
   EXPECT_NE(ScreenRow(22).find("└─[ F1- Help Screen ]─"), std::string::npos);
   std::string line;
   for (int i = 0; i < 36; ++i) line += "═";
-  EXPECT_EQ(InsideRow(1), "");
-  EXPECT_EQ(InsideRow(2), std::string(19, ' ') + " ╔" + line + "╗");
-  EXPECT_EQ(InsideRow(3), std::string(19, ' ') + " ║  Configuration Data For BWQUEN35   ║");
-  EXPECT_EQ(InsideRow(4), std::string(19, ' ') + " ║  Directories and the Sysop's Name  ║");
-  EXPECT_EQ(InsideRow(5), std::string(19, ' ') + " ╚" + line + "╝");
-  EXPECT_EQ(InsideRow(6), std::string(19, ' ') + "      For BWQUEN35 Version 3.50");
-  EXPECT_EQ(InsideRow(8), "");
-  EXPECT_EQ(InsideRow(9), " <F> Path To Menu: d:\\shell");
-  EXPECT_EQ(InsideRow(10), " <I> Msg Path: d:\\board\\msgs");
-  EXPECT_EQ(InsideRow(11), " <J> Work Path: d:\\board\\work");
-  EXPECT_EQ(InsideRow(12), " <K> Bw Path: d:\\board");
-  EXPECT_EQ(InsideRow(13), " <L> External Files Path: d:\\board\\ext");
-  EXPECT_EQ(InsideRow(14), " <M> Display Path: d:\\board\\disp");
-  EXPECT_EQ(InsideRow(15), " <N> Sysops Name: Pat Doe");
-  EXPECT_EQ(InsideRow(16), " <Q> Quit");
+  EXPECT_TRUE(InsideIs(1, {"", std::string(19, ' ') + " ╔" + line + "╗",
+                           std::string(19, ' ') + " ║  Configuration Data For BWQUEN35   ║",
+                           std::string(19, ' ') + " ║  Directories and the Sysop's Name  ║",
+                           std::string(19, ' ') + " ╚" + line + "╝",
+                           std::string(19, ' ') + "      For BWQUEN35 Version 3.50"}));
+  EXPECT_TRUE(
+      InsideIs(8, {"", " <F> Path To Menu: d:\\shell", " <I> Msg Path: d:\\board\\msgs",
+                   " <J> Work Path: d:\\board\\work", " <K> Bw Path: d:\\board",
+                   " <L> External Files Path: d:\\board\\ext", " <M> Display Path: d:\\board\\disp",
+                   " <N> Sysops Name: Pat Doe", " <Q> Quit"}));
   EXPECT_EQ(InsideRow(18), " Command ==>");
   EXPECT_EQ(Screen().CursorCol(), kInsideLeft + 13);
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"bwquen.cfg"});

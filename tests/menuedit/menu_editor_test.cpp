@@ -60,13 +60,10 @@ TEST_F(MenuEditorTest, FirstRunCreatesTheDefaultFileAndShowsItsFirstItem) {
   ASSERT_TRUE(result.waiting);
   EXPECT_EQ(device.MsShowing("Bwquen.Mnu Not Found Creating File..."), 700);
 
-  EXPECT_EQ(InsideRow(9), " Menu Item : 1 of 15");
-  EXPECT_EQ(InsideRow(10), " <A> Display Name: \" PcTools 6.0\"");
-  EXPECT_EQ(InsideRow(11), " <B> File Path: c:\\pctools");
-  EXPECT_EQ(InsideRow(12), " <C> File Name: pcshell.exe");
-  EXPECT_EQ(InsideRow(13), " <D> Command Line Parameters:");
-  EXPECT_EQ(InsideRow(14), " <E> Pause Y/N: No");
-  EXPECT_EQ(InsideRow(15), " <G> Batch File Start: No");
+  EXPECT_TRUE(InsideIs(
+      9, {" Menu Item : 1 of 15", " <A> Display Name: \" PcTools 6.0\"",
+          " <B> File Path: c:\\pctools", " <C> File Name: pcshell.exe",
+          " <D> Command Line Parameters:", " <E> Pause Y/N: No", " <G> Batch File Start: No"}));
 
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"bwquen.mnu"});
   Bytes file = ReadBytes("bwquen.mnu");
@@ -96,29 +93,22 @@ TEST_F(MenuEditorTest, DrawsTheHeaderItemLinesAndPromptOfAnExistingFile) {
   EXPECT_NE(ScreenRow(2).find("[ Make Menu Item For BWQuen 3.5 ]"), std::string::npos);
   EXPECT_NE(ScreenRow(22).find("└─[ F1: Help ]  [ F2 Add An Item ]  [ F3 Delete An Item ]"),
             std::string::npos);
-  EXPECT_EQ(InsideRow(1), "");
-  EXPECT_EQ(InsideRow(2), std::string(19, ' ') + " ╔═════════════════════════════════╗");
-  EXPECT_EQ(InsideRow(3), std::string(19, ' ') + " ║   Change A Menu Item Of BWQuen  ║");
-  EXPECT_EQ(InsideRow(4), std::string(19, ' ') + " ║   Programs of the Sysop's Menu  ║");
-  EXPECT_EQ(InsideRow(5), std::string(19, ' ') + " ╚═════════════════════════════════╝");
-  EXPECT_EQ(InsideRow(6), std::string(19, ' ') + "      For BWQUEN35 Version 3.50");
+  EXPECT_TRUE(InsideIs(1, {"", std::string(19, ' ') + " ╔═════════════════════════════════╗",
+                           std::string(19, ' ') + " ║   Change A Menu Item Of BWQuen  ║",
+                           std::string(19, ' ') + " ║   Programs of the Sysop's Menu  ║",
+                           std::string(19, ' ') + " ╚═════════════════════════════════╝",
+                           std::string(19, ' ') + "      For BWQUEN35 Version 3.50"}));
   EXPECT_EQ(
       InsideRow(7), "      " + [] {
         std::string rule;
         for (int i = 0; i < 60; ++i) rule += "═";
         return rule;
       }());
-  EXPECT_EQ(InsideRow(8), " ** Maximum Allowable Menu Items is 15 **");
-  EXPECT_EQ(InsideRow(9), " Menu Item : 1 of 15");
-  EXPECT_EQ(InsideRow(10), " <A> Display Name: \"Prog 1\"");
-  EXPECT_EQ(InsideRow(11), " <B> File Path: c:\\p1");
-  EXPECT_EQ(InsideRow(12), " <C> File Name: p1.exe");
-  EXPECT_EQ(InsideRow(13), " <D> Command Line Parameters: /x");
-  EXPECT_EQ(InsideRow(14), " <E> Pause Y/N: No");
-  EXPECT_EQ(InsideRow(15), " <G> Batch File Start: No");
-  EXPECT_EQ(InsideRow(16), " <Q> Quit");
-  EXPECT_EQ(InsideRow(17), "");
-  EXPECT_EQ(InsideRow(18), " Command ==>");
+  EXPECT_TRUE(InsideIs(
+      8, {" ** Maximum Allowable Menu Items is 15 **", " Menu Item : 1 of 15",
+          " <A> Display Name: \"Prog 1\"", " <B> File Path: c:\\p1", " <C> File Name: p1.exe",
+          " <D> Command Line Parameters: /x", " <E> Pause Y/N: No", " <G> Batch File Start: No",
+          " <Q> Quit", "", " Command ==>"}));
   EXPECT_EQ(Screen().CursorRow(), kInsideTop + 17);
   EXPECT_EQ(Screen().CursorCol(), kInsideLeft + 13);
   // Header in yellow, item lines in the window's light cyan on blue.
@@ -372,13 +362,9 @@ TEST_F(MenuEditorTest, InactivateOverwritesTheChosenItemAndShowsIt) {
   TypeF(key::kF3);
   Type("4\r");
   ASSERT_TRUE(Run().waiting);
-  EXPECT_EQ(InsideRow(9), " Menu Item : 4 of 15");
-  EXPECT_EQ(InsideRow(10), " <A> Display Name: \"Item Inactive\"");
-  EXPECT_EQ(InsideRow(11), " <B> File Path:");
-  EXPECT_EQ(InsideRow(12), " <C> File Name:");
-  EXPECT_EQ(InsideRow(13), " <D> Command Line Parameters:");
-  EXPECT_EQ(InsideRow(14), " <E> Pause Y/N: No");
-  EXPECT_EQ(InsideRow(15), " <G> Batch File Start: No");
+  EXPECT_TRUE(InsideIs(9, {" Menu Item : 4 of 15", " <A> Display Name: \"Item Inactive\"",
+                           " <B> File Path:", " <C> File Name:", " <D> Command Line Parameters:",
+                           " <E> Pause Y/N: No", " <G> Batch File Start: No"}));
 
   Bytes expected = MenuFileOf(15);
   MenuItemRecord fourth = NumberedItem(4);  // its own Reserved bytes stay

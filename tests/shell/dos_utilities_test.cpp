@@ -34,6 +34,7 @@ namespace bwq::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using bwq::testing::BoxIs;
 using bwq::testing::ParamName;
 using bwq::testing::ReadAll;
 using bwq::testing::RowText;
@@ -342,7 +343,6 @@ TEST_P(FreeSpaceDriveTest, FreeSpaceNamesTheDriveAndShowsItsFigures) {
   disks_.Set(12, 0, 65536);
   disks_.Set(3, 65536, 65536);
   RunUntilOutOfKeys(1, std::string(c.typed) + "\r");
-  std::vector<std::string> got = FreeSpaceLines();
   std::vector<std::string> want = {" Corresponding Drive Numbers",
                                    " Current=0,A=1,B=2,C=3,D=4,E=5....K=11", "",
                                    std::string(" Enter Drive To Check: ") + c.typed, ""};
@@ -358,8 +358,7 @@ TEST_P(FreeSpaceDriveTest, FreeSpaceNamesTheDriveAndShowsItsFigures) {
   want.push_back("***************************************");
   want.push_back("");
   want.push_back(" Enter Choice:  <Q> Quit   <A> Another Drive...>");
-  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<long>(want.size())),
-            want);
+  EXPECT_TRUE(BoxIs(4, 5, 76, want));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FreeSpaceDriveTest, ::testing::ValuesIn(kFreeSpaceDriveCases),
@@ -412,12 +411,11 @@ TEST_P(CopyKeepTest, CopyKeepsTheSourceOnlyForYes) {
   WriteAll(dir_ / "menu" / "a.txt", "the file");
   RunUntilOutOfKeys(2, std::string(c.answer) + "\ra.txt\rb.txt\r");
   // Inside: rows 4..20, columns 6..73.
-  EXPECT_EQ(Lines(4, 14, 6, 73),
-            (std::vector<std::string>{
-                Trimmed(std::string(" Keep File After Copy <Y/N>? ") + c.answer), "",
-                " Enter Path & File Name to Copy:", " ...> a.txt", "",
-                " Enter Path & New(or Same) File Name To Copy To:", " ...> b.txt",
-                " File Successfully Copied", "", " Press <Return> to Return to Menu", ""}));
+  EXPECT_TRUE(BoxIs(4, 6, 73,
+                    {Trimmed(std::string(" Keep File After Copy <Y/N>? ") + c.answer), "",
+                     " Enter Path & File Name to Copy:", " ...> a.txt", "",
+                     " Enter Path & New(or Same) File Name To Copy To:", " ...> b.txt",
+                     " File Successfully Copied", "", " Press <Return> to Return to Menu", ""}));
   EXPECT_EQ(fs::exists(dir_ / "menu" / "a.txt"), c.keep);
   EXPECT_EQ(ReadAll(dir_ / "menu" / "b.txt"), "the file");
 }
@@ -451,17 +449,16 @@ TEST_F(DosUtilitiesTest, MakeDirectoryWorksInTheBoardsDirectory) {
   EXPECT_EQ(Elapsed(), kTwoWindowsMs);
   EXPECT_TRUE(fs::is_directory(dir_ / "bbs" / "new"));
   // Inside: rows 4..22, columns 4..76.
-  EXPECT_EQ(
-      Lines(4, 8, 4, 76),
-      (std::vector<std::string>{" Enter Path and Name of Directory(IE: d:\\bw\\new)", " ...> new",
-                                " Directory Created", "", " Press <Return> to Return to Menu"}));
+  EXPECT_TRUE(BoxIs(4, 4, 76,
+                    {" Enter Path and Name of Directory(IE: d:\\bw\\new)", " ...> new",
+                     " Directory Created", "", " Press <Return> to Return to Menu"}));
 }
 
 TEST_F(DosUtilitiesTest, MakeDirectoryThatExistsIsRefusedFor750Ms) {
   fs::create_directory(dir_ / "bbs" / "new");
   RunUntilOutOfKeys(4, "new\r");
-  EXPECT_EQ(Lines(6, 8, 4, 76), (std::vector<std::string>{" Unable to Make Directory", "",
-                                                          " Press <Return> to Return to Menu"}));
+  EXPECT_TRUE(
+      BoxIs(6, 4, 76, {" Unable to Make Directory", "", " Press <Return> to Return to Menu"}));
   EXPECT_EQ(Elapsed(), kTwoWindowsMs + 750);
 }
 
@@ -471,17 +468,16 @@ TEST_F(DosUtilitiesTest, RemoveDirectoryWorksInTheWorkDirectory) {
   EXPECT_EQ(Elapsed(), kTwoWindowsMs + 750);
   EXPECT_FALSE(fs::exists(dir_ / "work" / "old"));
   // Inside: rows 4..21, columns 5..76.
-  EXPECT_EQ(
-      Lines(4, 8, 5, 76),
-      (std::vector<std::string>{" Enter Path and Name of Directory To Delete", " ...> old",
-                                " Directory Removed", "", " Press <Return> to Return to Menu"}));
+  EXPECT_TRUE(BoxIs(4, 5, 76,
+                    {" Enter Path and Name of Directory To Delete", " ...> old",
+                     " Directory Removed", "", " Press <Return> to Return to Menu"}));
 }
 
 TEST_F(DosUtilitiesTest, RemoveDirectoryOutsideTheWorkDirectoryIsRefused) {
   fs::create_directory(dir_ / "bbs" / "old");  // not where the names are taken from
   RunUntilOutOfKeys(5, "old\r");
   EXPECT_TRUE(fs::exists(dir_ / "bbs" / "old"));
-  EXPECT_EQ(Lines(6, 6, 5, 76), (std::vector<std::string>{" Unable to Remove Directory"}));
+  EXPECT_TRUE(BoxIs(6, 5, 76, {" Unable to Remove Directory"}));
   EXPECT_EQ(Elapsed(), kTwoWindowsMs);
 }
 
@@ -499,18 +495,16 @@ TEST_F(DosUtilitiesTest, DeleteErasesAFileOfTheBoardsDirectory) {
   EXPECT_EQ(Elapsed(), kTwoWindowsMs);
   EXPECT_FALSE(fs::exists(dir_ / "bbs" / "old.log"));
   EXPECT_TRUE(fs::exists(dir_ / "menu" / "old.log"));
-  std::vector<std::string> got = FileLines();
-  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 6),
-            (std::vector<std::string>{"", " Please Enter Path and File To Delete:", " ...> old.log",
-                                      "", " Press <Return> to Return to Menu", ""}));
+  EXPECT_TRUE(BoxIs(6, 6, 53,
+                    {"", " Please Enter Path and File To Delete:", " ...> old.log", "",
+                     " Press <Return> to Return to Menu", ""}));
 }
 
 TEST_F(DosUtilitiesTest, DeleteOfAMissingFileSaysSoFor2Seconds) {
   RunUntilOutOfKeys(6, "old.log\r");
-  std::vector<std::string> got = FileLines();
-  EXPECT_EQ(std::vector<std::string>(got.begin() + 3, got.begin() + 8),
-            (std::vector<std::string>{" Sorry This file does not exist", " Exiting to Main Menu",
-                                      "", " Press <Return> to Return to Menu", ""}));
+  EXPECT_TRUE(BoxIs(9, 6, 53,
+                    {" Sorry This file does not exist", " Exiting to Main Menu", "",
+                     " Press <Return> to Return to Menu", ""}));
   EXPECT_EQ(Elapsed(), kTwoWindowsMs + 2000);
 }
 
@@ -529,22 +523,19 @@ TEST_F(DosUtilitiesTest, RenameAsksForTheNewNameOnlyWhenTheFileExists) {
   EXPECT_EQ(Elapsed(), kTwoWindowsMs);
   EXPECT_FALSE(fs::exists(dir_ / "bbs" / "old.txt"));
   EXPECT_TRUE(fs::exists(dir_ / "bbs" / "new.txt"));
-  std::vector<std::string> got = FileLines();
-  EXPECT_EQ(
-      std::vector<std::string>(got.begin(), got.begin() + 7),
-      (std::vector<std::string>{"", " Please Enter Path and File Name To Rename:", " ...> old.txt",
-                                " Please Enter New Name(with Path):", " ...> new.txt", "",
-                                " Press <Return> to Return to Menu"}));
+  EXPECT_TRUE(BoxIs(6, 6, 53,
+                    {"", " Please Enter Path and File Name To Rename:", " ...> old.txt",
+                     " Please Enter New Name(with Path):", " ...> new.txt", "",
+                     " Press <Return> to Return to Menu"}));
 }
 
 // A missing file: no question for the new name ("new.txt" is left over in
 // the script), two lines and 2 s.
 TEST_F(DosUtilitiesTest, RenameOfAMissingFileAsksNoNewName) {
   RunUntilOutOfKeys(7, "old.txt\r");
-  std::vector<std::string> got = FileLines();
-  EXPECT_EQ(std::vector<std::string>(got.begin() + 3, got.begin() + 7),
-            (std::vector<std::string>{" Sorry This file does not exist", " Exiting to Main Menu",
-                                      "", " Press <Return> to Return to Menu"}));
+  EXPECT_TRUE(BoxIs(9, 6, 53,
+                    {" Sorry This file does not exist", " Exiting to Main Menu", "",
+                     " Press <Return> to Return to Menu"}));
   EXPECT_EQ(Elapsed(), kTwoWindowsMs + 2000);
 }
 
@@ -553,31 +544,24 @@ TEST_F(DosUtilitiesTest, RenameOntoAnExistingNameIsRefused) {
   WriteAll(dir_ / "bbs" / "old.txt", "x");
   WriteAll(dir_ / "bbs" / "new.txt", "y");
   RunUntilOutOfKeys(7, "old.txt\rnew.txt\r");
-  std::vector<std::string> got = FileLines();
-  EXPECT_EQ(std::vector<std::string>(got.begin() + 5, got.begin() + 9),
-            (std::vector<std::string>{" Unable to Rename this file", " Exiting to Main Menu", "",
-                                      " Press <Return> to Return to Menu"}));
+  EXPECT_TRUE(BoxIs(11, 6, 53,
+                    {" Unable to Rename this file", " Exiting to Main Menu", "",
+                     " Press <Return> to Return to Menu"}));
   EXPECT_EQ(Elapsed(), kTwoWindowsMs + 2000);
   EXPECT_EQ(ReadAll(dir_ / "bbs" / "new.txt"), "y");
 }
 
 // --- Date and time ---
 
-// Inside of the one-window utilities: rows 2..24, columns 2..79.
-std::vector<std::string> FullLines(int from, int to) {
-  return Lines(from, to, 2, 79);
-}
-
+// The one-window utilities write inside rows 2..24, columns 2..79.
 TEST_F(DosUtilitiesTest, DateShowsWhatTheClockHoldsAndAsksAgainBelow) {
   RunUntilOutOfKeys(8, "1991\r2\r30\rs\r1992\r12\r24\r");
-  EXPECT_EQ(
-      FullLines(2, 14),
-      (std::vector<std::string>{
-          "Use Numbers Only...IE: Year 1990 Month 10 Day 29", "Enter Year 1991", "Enter Month 2",
-          "Enter Day30", "You Entered: 1991/ 3/ 5", "Enter Choice  <Q> Quit  <S> Set Date Again..>",
-          "s", "Use Numbers Only...IE: Year 1990 Month 10 Day 29", "Enter Year 1992",
-          "Enter Month 12", "Enter Day24", "You Entered: 1992/12/24",
-          "Enter Choice  <Q> Quit  <S> Set Date Again..>"}));
+  EXPECT_TRUE(BoxIs(
+      2, 2, 79,
+      {"Use Numbers Only...IE: Year 1990 Month 10 Day 29", "Enter Year 1991", "Enter Month 2",
+       "Enter Day30", "You Entered: 1991/ 3/ 5", "Enter Choice  <Q> Quit  <S> Set Date Again..>",
+       "s", "Use Numbers Only...IE: Year 1990 Month 10 Day 29", "Enter Year 1992", "Enter Month 12",
+       "Enter Day24", "You Entered: 1992/12/24", "Enter Choice  <Q> Quit  <S> Set Date Again..>"}));
   dos::Date d = dos::Clock().GetDate();
   EXPECT_EQ(d.year, 1992);
   EXPECT_EQ(d.month, 12);
@@ -586,17 +570,16 @@ TEST_F(DosUtilitiesTest, DateShowsWhatTheClockHoldsAndAsksAgainBelow) {
 
 TEST_F(DosUtilitiesTest, DateAsksAgainForAnythingButQuit) {
   RunUntilOutOfKeys(8, "1991\r3\r5\rx\r");
-  EXPECT_EQ(FullLines(8, 9),
-            (std::vector<std::string>{"x", "Use Numbers Only...IE: Year 1990 Month 10 Day 29"}));
+  EXPECT_TRUE(BoxIs(8, 2, 79, {"x", "Use Numbers Only...IE: Year 1990 Month 10 Day 29"}));
   EXPECT_EQ(OpenWindowCount(), 2);
 }
 
 TEST_F(DosUtilitiesTest, TimeShowsTheNumbersTyped) {
   RunUntilOutOfKeys(9, "9\r5\r0\r");
-  EXPECT_EQ(FullLines(2, 8),
-            (std::vector<std::string>{"", "Enter Hour 9", "Enter Minutes 5", "Enter Seconds 0",
-                                      "You Entered:  9: 5: 0",
-                                      "Enter Choice  <Q> Quit  <S> Set Time Again..>", ""}));
+  EXPECT_TRUE(
+      BoxIs(2, 2, 79,
+            {"", "Enter Hour 9", "Enter Minutes 5", "Enter Seconds 0", "You Entered:  9: 5: 0",
+             "Enter Choice  <Q> Quit  <S> Set Time Again..>", ""}));
   dos::Time t = dos::Clock().GetTime();
   EXPECT_EQ(t.hour, 9);
   EXPECT_EQ(t.minute, 5);
@@ -607,10 +590,9 @@ TEST_F(DosUtilitiesTest, TimeShowsTheNumbersTyped) {
 // bits: the first is shown and refused by the clock, the second asked again.
 TEST_F(DosUtilitiesTest, TimeClearsTheWindowForAnotherPass) {
   RunUntilOutOfKeys(9, "9\r5\r0\rS\r25\r70000\r7\r8\r");
-  EXPECT_EQ(FullLines(2, 8),
-            (std::vector<std::string>{"", "Enter Hour 25", "Enter Minutes 70000", "7",
-                                      "Enter Seconds 8", "You Entered: 25: 7: 8",
-                                      "Enter Choice  <Q> Quit  <S> Set Time Again..>"}));
+  EXPECT_TRUE(BoxIs(2, 2, 79,
+                    {"", "Enter Hour 25", "Enter Minutes 70000", "7", "Enter Seconds 8",
+                     "You Entered: 25: 7: 8", "Enter Choice  <Q> Quit  <S> Set Time Again..>"}));
   EXPECT_EQ(dos::Clock().GetTime().hour, 9);
 }
 

@@ -58,12 +58,9 @@ TEST_F(FramedWindowsTest, FrameTextWindowPlacesTitleAndShrinksTheWindow) {
     Screen().Clear('.', 0x07);
     crt::Window(11, 5, 20, 8);
     FrameTextWindow(c.title, FrameSetOf(1), 0x1E, 0x1F);
-    EXPECT_EQ(RowText(5, 10, 21), "." + c.top_line + ".");
-    EXPECT_EQ(RowText(6, 10, 21), ".│........│.");
-    EXPECT_EQ(RowText(7, 10, 21), ".│........│.");
-    EXPECT_EQ(RowText(8, 10, 21), ".└────────┘.");
-    EXPECT_EQ(RowText(4, 10, 21), "............");
-    EXPECT_EQ(RowText(9, 10, 21), "............");
+    EXPECT_TRUE(BoxIs(4, 10, 21,
+                      {"............", "." + c.top_line + ".", ".│........│.", ".│........│.",
+                       ".└────────┘.", "............"}));
     EXPECT_EQ((crt::GetWindow()), (crt::TextWindow{12, 6, 19, 7}));
     for (int col = 11; col <= 20; ++col) {
       bool in_title = Screen().Char(5, col) >= 'a' && Screen().Char(5, col) <= 'z';
@@ -78,22 +75,16 @@ TEST_F(FramedWindowsTest, FrameTextWindowPlacesTitleAndShrinksTheWindow) {
 TEST_F(FramedWindowsTest, ThreeRowAndTwoRowFrames) {
   crt::Window(1, 1, 6, 3);
   FrameTextWindow("", FrameSetOf(2), 7, 7);
-  EXPECT_EQ(RowText(1, 1, 7), "╔════╗.");
-  EXPECT_EQ(RowText(2, 1, 7), "║....║.");
-  EXPECT_EQ(RowText(3, 1, 7), "╚════╝.");
-  EXPECT_EQ(RowText(4, 1, 7), ".......");
+  EXPECT_TRUE(BoxIs(1, 1, 7, {"╔════╗.", "║....║.", "╚════╝.", "......."}));
 
   crt::Window(10, 10, 14, 11);
   FrameTextWindow("", FrameSetOf(5), 7, 7);
-  EXPECT_EQ(RowText(10, 9, 15), ".▓▓▓▓▓.");
-  EXPECT_EQ(RowText(11, 9, 15), ".▓▓▓▓▓.");
-  EXPECT_EQ(RowText(12, 9, 15), ".......");
+  EXPECT_TRUE(BoxIs(10, 9, 15, {".▓▓▓▓▓.", ".▓▓▓▓▓.", "......."}));
   // No inside row is left; writes into it reach nothing.
   EXPECT_EQ(WindowAreaBytes(), 0);
   WriteInWindow(1, 1, "x", 7);
   FillTextWindow('y', 7);
-  EXPECT_EQ(RowText(10, 9, 15), ".▓▓▓▓▓.");
-  EXPECT_EQ(RowText(11, 9, 15), ".▓▓▓▓▓.");
+  EXPECT_TRUE(BoxIs(10, 9, 15, {".▓▓▓▓▓.", ".▓▓▓▓▓."}));
   UnframeTextWindow();
   EXPECT_EQ((crt::GetWindow()), (crt::TextWindow{10, 10, 14, 11}));
 }

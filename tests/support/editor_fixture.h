@@ -38,6 +38,12 @@ inline std::string InsideRow(int row) {
   return ScreenText(kInsideTop + row - 1, kInsideLeft, kInsideWidth);
 }
 
+// Inside rows of the main window from first_row (counted from 1) against
+// golden lines, blanks after each line's text.
+inline ::testing::AssertionResult InsideIs(int first_row, const std::vector<std::string>& lines) {
+  return BoxIs(kInsideTop + first_row - 1, kInsideLeft, kInsideLeft + kInsideWidth - 1, lines);
+}
+
 inline std::string ScreenRow(int row) {
   return ScreenText(row, 1, ScreenMemory::kCols);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,20 +58,26 @@ inline std::string Attrs(uint8_t attr, int n) {
 }
 
 // Rows top.. of columns left..right against golden text lines and, when
-// given, golden attribute lines.
+// given, golden attribute lines. A text line shorter than the box stands
+// for itself followed by blanks.
 inline ::testing::AssertionResult BoxIs(int top, int left, int right,
                                         const std::vector<std::string>& text,
                                         const std::vector<std::string>& attrs = {}) {
   bool ok = true;
   std::string report;
+  const int width = right - left + 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
     int row = top + static_cast<int>(i);
     std::string got = RowText(row, left, right);
     std::string got_attrs = RowAttrs(row, left, right);
-    bool line_ok = got == text[i] && (attrs.empty() || got_attrs == attrs[i]);
+    int glyphs = 0;  // UTF-8 lead bytes
+    for (char ch : text[i]) glyphs += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    std::string want =
+        text[i] + std::string(static_cast<std::size_t>(std::max(0, width - glyphs)), ' ');
+    bool line_ok = got == want && (attrs.empty() || got_attrs == attrs[i]);
     ok = ok && line_ok;
     report += (line_ok ? "  row " : "! row ") + std::to_string(row) + "\n    got  |" + got + "|  " +
-              got_attrs + "\n    want |" + text[i] + "|  " +
+              got_attrs + "\n    want |" + want + "|  " +
               (attrs.empty() ? std::string("-") : attrs[i]) + "\n";
   }
   if (ok) return ::testing::AssertionSuccess();
