@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,14 +73,6 @@ class LauncherProgramsTest : public testing::ShellBoardTest {
     return rows;
   }
   std::string Log(const std::string& log) { return testing::ReadAll(dir_ / log); }
-  // The clock's ten cells at column 42 of row 16 show a time.
-  static bool ClockShown(const PtyTerminal& term) {
-    std::string cells;
-    for (int c = 42; c < 52; ++c) cells += term.At(16, c).utf8;
-    static const std::regex clock(R"([ 1][0-9]:[0-5][0-9]:[0-5][0-9][AP]M)");
-    return std::regex_match(cells, clock);
-  }
-
   std::vector<MenuItemRecord> items_;
 };
 

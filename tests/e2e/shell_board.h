@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,12 @@ class ShellBoardTest : public ::testing::Test {
     ASSERT_TRUE(term.Started()) << term.Error();
     ASSERT_TRUE(term.WaitForText(" Menu Time:")) << term.Dump();
     ASSERT_TRUE(term.WaitForTextAt(25, 3, "Use <Arrow> keys")) << term.Dump();
+  }
+
+  // The clock's ten cells at column 42 of row 16 show a time.
+  static bool ClockShown(const rig::PtyTerminal& term) {
+    static const std::regex clock(R"([ 1][0-9]:[0-5][0-9]:[0-5][0-9][AP]M)");
+    return std::regex_match(term.Text(16, 42, 10), clock);
   }
 
   // Opens "Run Your Prgs" from the main bar, the last entry of the menu

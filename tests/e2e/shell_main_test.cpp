@@ -62,12 +62,6 @@ class ShellMainTest : public ShellBoardTest {
     WriteConfig(menu_path);
   }
 
-  static std::string Cells(const rig::PtyTerminal& term, int row, int col, int n) {
-    std::string out;
-    for (int c = col; c < col + n; ++c) out += term.At(row, c).utf8;
-    return out;
-  }
-
   // text at (row, col), every cell of it in (fg, bg).
   static void ExpectRun(const rig::PtyTerminal& term, int row, int col, std::string_view text,
                         int fg, int bg) {
@@ -132,7 +126,7 @@ TEST_F(ShellMainTest, MainScreenClockAndEsc) {
   ExpectRun(term, 16, 29, " Menu Time:  ", 7, 1);
   ExpectRun(term, 19, 21, " This Version For: Brinwold 2.8..3.1 !! ", 7, 1);
   std::string date = TodayText();
-  if (Cells(term, 15, 41 - static_cast<int>(date.size()) / 2, static_cast<int>(date.size())) !=
+  if (term.Text(15, 41 - static_cast<int>(date.size()) / 2, static_cast<int>(date.size())) !=
       date) {
     date = date_before;  // midnight passed meanwhile
   }
@@ -147,14 +141,13 @@ TEST_F(ShellMainTest, MainScreenClockAndEsc) {
   // The clock at column 42 of row 16, in the line's colours, moves on by
   // itself.
   ASSERT_TRUE(term.WaitUntil([&] {
-    return Cells(term, 16, 50, 2) == "AM" || Cells(term, 16, 50, 2) == "PM";
+    return term.Text(16, 50, 2) == "AM" || term.Text(16, 50, 2) == "PM";
   })) << term.Dump();
-  const std::string first = Cells(term, 16, 42, 10);
+  const std::string first = term.Text(16, 42, 10);
   EXPECT_EQ(first.substr(2, 1), ":");
   EXPECT_EQ(first.substr(5, 1), ":");
   EXPECT_EQ(term.At(16, 42).bg, 1);
-  EXPECT_TRUE(term.WaitUntil([&] { return Cells(term, 16, 42, 10) != first; }, 3000))
-      << term.Dump();
+  EXPECT_TRUE(term.WaitUntil([&] { return term.Text(16, 42, 10) != first; }, 3000)) << term.Dump();
 
   term.SendKey(rig::Key::kEsc);
   EXPECT_TRUE(term.WaitForText("The Brinwold Assistant Sysop Version 3.50")) << term.Dump();

@@ -67,14 +67,7 @@ TEST_F(UtilitiesDialogsTest, FreeSpaceOfTheCurrentDriveThenTheClockIsBack) {
   term.SendKey(Key::kEsc);
   ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("< Utilities Menu >"); })) << term.Dump();
   // The clock runs again at column 42 of row 16.
-  std::regex clock(R"([ 1][0-9]:[0-5][0-9]:[0-5][0-9][AP]M)");
-  auto clock_cells = [&] {
-    std::string cells;
-    for (int c = 42; c <= 51; ++c) cells += term.At(16, c).utf8;
-    return cells;
-  };
-  EXPECT_TRUE(term.WaitUntil([&] { return std::regex_match(clock_cells(), clock); }))
-      << term.Dump();
+  EXPECT_TRUE(term.WaitUntil([&] { return ClockShown(term); })) << term.Dump();
   EXPECT_TRUE(term.WaitForText("Menu of Dos Utilities Built into BWQuen 3.50")) << term.Dump();
 }
 

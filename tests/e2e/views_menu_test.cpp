@@ -33,12 +33,6 @@ class ViewsE2eTest : public ShellBoardTest {
     WriteAll(Home() / "bwquen.cfg", RecordBytes(config));
   }
 
-  static std::string Cells(const rig::PtyTerminal& term, int row, int col, int n) {
-    std::string out;
-    for (int c = col; c < col + n; ++c) out += term.At(row, c).utf8;
-    return out;
-  }
-
   static std::string Repeat(std::string_view glyph, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += glyph;
@@ -84,7 +78,7 @@ TEST_F(ViewsE2eTest, EditorViewsShowTheirScreensAndGiveTheMenuBack) {
       << term.Dump();
   // No layout in the settings file: the entry names the section it needs.
   ASSERT_TRUE(term.WaitForText("Any other key returns")) << term.Dump();
-  EXPECT_EQ(Cells(term, 2, 2, 78), Repeat("▒", 78));
+  EXPECT_EQ(term.Text(2, 2, 78), Repeat("▒", 78));
   EXPECT_EQ(term.At(1, 1).utf8, "┌");
   EXPECT_EQ(term.At(3, 4).utf8, "█");
   EXPECT_EQ(term.At(3, 4).fg, 10);
@@ -99,18 +93,15 @@ TEST_F(ViewsE2eTest, EditorViewsShowTheirScreensAndGiveTheMenuBack) {
   term.Send("e");
   ASSERT_TRUE(term.WaitForText("[ View / Change Events Data ")) << term.Dump();
   ASSERT_TRUE(term.WaitForText("Any other key returns")) << term.Dump();
-  EXPECT_EQ(Cells(term, 2, 2, 78), std::string(78, 'E'));
-  EXPECT_EQ(Cells(term, 24, 2, 78), std::string(78, 'E'));
+  EXPECT_EQ(term.Text(2, 2, 78), std::string(78, 'E'));
+  EXPECT_EQ(term.Text(24, 2, 78), std::string(78, 'E'));
   term.SendKey(rig::Key::kF1);
   ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
 
   term.SendKey(rig::Key::kEsc);
   ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == main_screen; })) << term.Dump();
   // The clock runs again in its place.
-  ASSERT_TRUE(term.WaitUntil([&] {
-    std::string ampm = Cells(term, 16, 50, 2);
-    return ampm == "AM" || ampm == "PM";
-  })) << term.Dump();
+  ASSERT_TRUE(term.WaitUntil([&] { return ClockShown(term); })) << term.Dump();
 
   term.Signal(SIGTERM);
   EXPECT_TRUE(term.WaitExit().ended);

@@ -472,8 +472,12 @@ Cell PtyTerminal::At(int row, int col) const {
 }
 
 std::string PtyTerminal::Row(int row) const {
+  return Text(row, 1, impl_->cols);
+}
+
+std::string PtyTerminal::Text(int row, int col, int n) const {
   std::string text;
-  for (int c = 1; c <= impl_->cols; ++c) text += At(row, c).utf8;
+  for (int c = col; c < col + n; ++c) text += At(row, c).utf8;
   return text;
 }
 

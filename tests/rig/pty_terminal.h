@@ -125,9 +125,11 @@ class PtyTerminal {
   // Waits for the program to end, reading its output meanwhile.
   ExitStatus WaitExit(int timeout_ms = kDefaultTimeoutMs);
 
-  // 1-based. Row() gives the whole row as UTF-8.
+  // 1-based. Row() gives the whole row as UTF-8, Text() n cells of it from
+  // col.
   Cell At(int row, int col) const;
   std::string Row(int row) const;
+  std::string Text(int row, int col, int n) const;
   bool HasText(std::string_view utf8) const;
   // Every row, numbered, for failure messages.
   std::string Dump() const;
