@@ -159,12 +159,12 @@ TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
   ASSERT_TRUE(term.WaitForText(" 41% End ")) << term.Dump();
   EXPECT_TRUE(term.HasText(" [ Hollasop Viewer ] ")) << term.Dump();
   EXPECT_TRUE(term.HasText(" [ Use Pause to View ] ")) << term.Dump();
-  EXPECT_EQ(Cells(term, 24, 2, 9), "caller 40");
-  EXPECT_EQ(Cells(term, 2, 2, 9), "caller 18");
+  EXPECT_EQ(term.Text(24, 2, 9), "caller 40");
+  EXPECT_EQ(term.Text(2, 2, 9), "caller 18");
   EXPECT_EQ(term.At(1, 1).utf8, "╔");
   term.SendKey(rig::Key::kHome);
   ASSERT_TRUE(term.WaitForText(" Line 1 ")) << term.Dump();
-  EXPECT_EQ(Cells(term, 2, 2, 9), "caller 1 ");
+  EXPECT_EQ(term.Text(2, 2, 9), "caller 1 ");
   term.SendKey(rig::Key::kEsc);
   ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
   term.Signal(SIGTERM);
