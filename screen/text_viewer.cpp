@@ -330,11 +330,12 @@ class Viewer {
     std::string status;
     if (number_) {
       status = "Line " + std::to_string(*number_);
+      if (AtEnd()) status += " End";
     } else {
+      // How much of the text lies above the page's end, as pagers say it.
       int64_t end = std::max<int64_t>(1, file_.End());
-      status = std::to_string(std::min<int64_t>(100, top_ * 100 / end)) + "%";
+      status = std::to_string(std::min<int64_t>(100, bottom_ * 100 / end)) + "%";
     }
-    if (AtEnd()) status += " End";
     status = " " + status + " ";
     int col = StatusLeft() + kStatusWidth - static_cast<int>(status.size());
     WriteDirect(StatusRow(), std::max(StatusLeft(), col), status, box_.frame_attr);

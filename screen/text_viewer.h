@@ -2,10 +2,10 @@
 // Up/Down, PgUp/PgDn and Space, Home/End, Left/Right sideways; F5 or / finds
 // a text without regard to case (round the end), F6 or n the next place;
 // F1 shows the keys; Esc returns. The position (the top line's number, or
-// the percentage by bytes where the number is not known) shows at the right
-// of the bottom frame line, clear of the frame's title and hint. At the end
-// of a file that grows, the new lines show within a second; waiting
-// anywhere else wakes for keys only.
+// how far the page reaches, in percent of the bytes, where the number is not
+// known) shows at the right of the bottom frame line, clear of the frame's
+// title and hint. At the end of a file that grows, the new lines show within
+// a second; waiting anywhere else wakes for keys only.
 #pragma once
 
 #include <string>

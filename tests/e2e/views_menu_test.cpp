@@ -156,7 +156,7 @@ TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
   const std::vector<std::string> menu_screen = Rows(term);
   term.SendKey(rig::Key::kEnter);
   // The log opens on its last page, the position at the right of the frame.
-  ASSERT_TRUE(term.WaitForText(" 41% End ")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText(" 100% ")) << term.Dump();
   EXPECT_TRUE(term.HasText(" [ Hollasop Viewer ] ")) << term.Dump();
   EXPECT_TRUE(term.HasText(" [ Use Pause to View ] ")) << term.Dump();
   EXPECT_EQ(term.Text(24, 2, 9), "caller 40");

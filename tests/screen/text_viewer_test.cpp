@@ -87,7 +87,7 @@ TEST_F(TextViewerTest, OpensAtTheStartOrTheEndAndGivesTheWindowBack) {
   View(true);
   EXPECT_EQ(RowText(2, 2, 12), "line 78    ");
   EXPECT_EQ(RowText(24, 2, 12), "line 100   ");
-  EXPECT_EQ(Status(), " 76% End ");
+  EXPECT_EQ(Status(), " 100% ");
 
   device.Type("\x1b");
   device.stop_at = time.now_ms + 100'000;
@@ -125,7 +125,7 @@ TEST_F(TextViewerTest, KeysMoveThePage) {
          for (int i = 0; i < 6; ++i) d.TypeExtended(key::kPgDn);
        },
        false, "line 78", " Line 78 End "},
-      {[](HeadlessDevice& d) { d.TypeExtended(key::kPgUp); }, true, "line 55", " 53% "},
+      {[](HeadlessDevice& d) { d.TypeExtended(key::kPgUp); }, true, "line 55", " 76% "},
       {[](HeadlessDevice& d) {
          d.TypeExtended(key::kUp);
          d.TypeExtended(key::kHome);
@@ -135,7 +135,7 @@ TEST_F(TextViewerTest, KeysMoveThePage) {
          d.TypeExtended(key::kEnd);
          d.TypeExtended(key::kDown);
        },
-       false, "line 78", " 76% End "},
+       false, "line 78", " 100% "},
   };
   for (const Case& c : cases) {
     c.keys(device);
