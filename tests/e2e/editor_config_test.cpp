@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/records.h"
+#include "tests/e2e/editor_e2e.h"
 #include "tests/rig/pty_terminal.h"
-#include "tests/support/editor_fixture.h"
 
 namespace bwq::testing {
 namespace {
@@ -14,13 +14,10 @@ namespace {
 using rig::Key;
 using rig::PtyTerminal;
 
-class EditorConfigTest : public EditorTest {};
+class EditorConfigTest : public EditorE2eTest {};
 
 TEST_F(EditorConfigTest, FirstRunShowsTheDefaultsAndStoresAnEdit) {
-  rig::ProgramOptions options;
-  options.argv = {std::string(BWQ_PROGRAM_DIR) + "/quencfg"};
-  options.cwd = dir_.string();
-  PtyTerminal term(options);
+  PtyTerminal term(Editor("quencfg"));
   ASSERT_TRUE(term.Started()) << term.Error();
   ASSERT_TRUE(term.WaitForTextAt(kInsideTop, kInsideLeft, "Bwquen.Cfg Not Found Creating File..."))
       << term.Dump();
@@ -41,10 +38,7 @@ TEST_F(EditorConfigTest, FirstRunShowsTheDefaultsAndStoresAnEdit) {
   ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Config Help Screen"); })) << term.Dump();
 
   term.SendKey(Key::kEsc);
-  rig::ExitStatus status = term.WaitExit();
-  ASSERT_TRUE(status.exited) << status.Describe();
-  EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(term.TerminalProblems(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(term));
 
   Bytes file = ReadBytes("bwquen.CFG");
   ASSERT_EQ(file.size(), 228u);

@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "tests/e2e/editor_e2e.h"
 #include "tests/rig/pty_terminal.h"
-#include "tests/support/editor_fixture.h"
 
 namespace bwq::testing {
 namespace {
@@ -26,15 +26,14 @@ struct FailureCase {
   }
 };
 
-class EditorFailureTest : public EditorTest, public ::testing::WithParamInterface<FailureCase> {};
+class EditorFailureTest : public EditorE2eTest,
+                          public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(EditorFailureTest, EndsWithTheReportAndExitCode) {
   const FailureCase& c = GetParam();
   const Bytes content = Pattern(c.size, 3);
   WriteBytes(c.file, content);
-  rig::ProgramOptions options;
-  options.argv = {std::string(BWQ_PROGRAM_DIR) + "/" + c.program};
-  options.cwd = dir_.string();
+  rig::ProgramOptions options = Editor(c.program);
   if (c.locked) {
     for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
       if (!rig::CanWithholdCapability(cap)) {

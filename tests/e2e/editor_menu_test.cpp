@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/records.h"
+#include "tests/e2e/editor_e2e.h"
 #include "tests/rig/pty_terminal.h"
-#include "tests/support/editor_fixture.h"
 
 namespace bwq::testing {
 namespace {
@@ -22,18 +22,10 @@ constexpr int Col(int inside_col) {
   return kInsideLeft + inside_col - 1;
 }
 
-class EditorMenuTest : public EditorTest {
- protected:
-  rig::ProgramOptions Options() const {
-    rig::ProgramOptions options;
-    options.argv = {std::string(BWQ_PROGRAM_DIR) + "/quenmenu"};
-    options.cwd = dir_.string();
-    return options;
-  }
-};
+class EditorMenuTest : public EditorE2eTest {};
 
 TEST_F(EditorMenuTest, FirstRunEditsAndEndsOnTheTerminal) {
-  PtyTerminal term(Options());
+  PtyTerminal term(Editor("quenmenu"));
   ASSERT_TRUE(term.Started()) << term.Error();
   ASSERT_TRUE(term.WaitForTextAt(Row(1), Col(1), "Bwquen.Mnu Not Found Creating File..."))
       << term.Dump();
@@ -73,10 +65,7 @@ TEST_F(EditorMenuTest, FirstRunEditsAndEndsOnTheTerminal) {
   ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Ravolet"); })) << term.Dump();
 
   term.Send("q");
-  rig::ExitStatus status = term.WaitExit();
-  ASSERT_TRUE(status.exited) << status.Describe();
-  EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(term.TerminalProblems(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectCleanEnd(term));
 
   Bytes file = ReadBytes("bwquen.mnu");
   ASSERT_EQ(file.size(), 2205u);
