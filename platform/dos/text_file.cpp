@@ -112,6 +112,7 @@ std::string TextFile::Open(const std::string& host_path) {
                                   : std::strerror(err);
   }
   fd_ = fd;
+  path_ = host_path;
   size_ = end_ = st.st_size;
   ctrl_z_ = -1;
   read_error_ = 0;
@@ -138,6 +139,14 @@ TextFile::Change TextFile::Refresh() {
   if (fd_ < 0) return Change::kGone;
   struct stat st;
   if (fstat(fd_, &st) != 0) return Change::kGone;
+  // A log moved aside and begun afresh under its name: the new one is read.
+  struct stat named;
+  if (stat(path_.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+      (named.st_ino != st.st_ino || named.st_dev != st.st_dev)) {
+    std::string path = path_;
+    if (Open(path).empty()) return Change::kShrank;
+    return Change::kGone;
+  }
   int64_t old_size = size_;
   if (st.st_size == old_size) return Change::kNone;
   size_ = st.st_size;

@@ -41,6 +41,8 @@ class TextFile {
 
   enum class Change { kNone, kGrew, kShrank, kGone };
   // Looks at the file's size again (for a log that grows while it is shown).
+  // A file that has been replaced under its name (a log moved aside and
+  // begun afresh) is opened again and counts as shrunk.
   Change Refresh();
 
   // Lines are named by the byte offset where they start; the first is 0. The
@@ -88,6 +90,7 @@ class TextFile {
   std::optional<int64_t> Search(std::string_view folded, int64_t from, int64_t to);
 
   int fd_ = -1;
+  std::string path_;
   int64_t size_ = 0;
   int64_t end_ = 0;
   int64_t ctrl_z_ = -1;  // the first Ctrl-Z read, -1 for none yet

@@ -107,6 +107,15 @@ TEST_F(TextFileTest, GrowingFileShowsItsNewLines) {
   dir.WriteFile("t.log", "x\n");
   EXPECT_EQ(f.Refresh(), TextFile::Change::kShrank);
   EXPECT_THAT(Forward(f), ElementsAreArray({"x"}));
+  // Moved aside and begun afresh: the new file is read.
+  std::filesystem::rename(dir.Path("t.log"), dir.Path("t.old"));
+  dir.WriteFile("t.log", "new one\nand more\n");
+  EXPECT_EQ(f.Refresh(), TextFile::Change::kShrank);
+  EXPECT_THAT(Forward(f), ElementsAreArray({"new one", "and more"}));
+  // Gone without a successor: what was read stays.
+  std::filesystem::remove(dir.Path("t.log"));
+  EXPECT_EQ(f.Refresh(), TextFile::Change::kNone);
+  EXPECT_THAT(Forward(f), ElementsAreArray({"new one", "and more"}));
 }
 
 TEST_F(TextFileTest, FindWithoutRegardToCaseRoundTheEnd) {
