@@ -91,6 +91,18 @@ TEST_F(LogEntriesTest, MissingFileOpensThePickerAndF2KeepsTheChoice) {
   dir.WriteFile("NEWS.TXT", "");
 }
 
+TEST_F(LogEntriesTest, AChoiceThatCannotBeSavedHoldsForThisRun) {
+  Settings("[logs]\n");
+  chmod(dir.Path("BWQuen.ini").c_str(), 0444);
+  dir.WriteFile("NEWS.TXT", "news of the week\r\n");
+  host.device.Type("N");
+  host.device.TypeExtended(key::kF2);
+  EXPECT_THAT(Run(ViewBwNewsletter), HasSubstr("BWQuen.ini is read-only."));
+  // For the rest of this run the entry shows the chosen file at once.
+  EXPECT_THAT(Run(ViewBwNewsletter), HasSubstr("news of the week"));
+  EXPECT_EQ(dir.ReadFile("BWQuen.ini"), "[logs]\n");
+}
+
 TEST_F(LogEntriesTest, PrintSendsUtf8LinesToTheCommand) {
   Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") + "\n");
   std::string shown = Run(PrintCallersLog);
