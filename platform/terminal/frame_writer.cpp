@@ -16,25 +16,6 @@ namespace {
 constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 constexpr int kBrown256 = 130;  // a dark orange-brown, not the dark yellow of ANSI 3
 
-// The string capability name, without padding; empty when the terminal
-// lacks it (tigetstr gives null for an absent and -1 for an unknown name).
-std::string StringCap(const char* name) {
-  const char* s = tigetstr(const_cast<char*>(name));
-  if (!s || s == reinterpret_cast<const char*>(-1)) return {};
-  std::string out;
-  for (const char* p = s; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
 // The parameters of a capability that is exactly one ESC [ ... m; empty
 // when it is not ("0" stands for ESC [ m).
 std::string SgrParam(std::string_view seq) {
@@ -59,6 +40,24 @@ void Keep(std::string& best, std::string candidate, bool& have) {
 }
 
 }  // namespace
+
+// tigetstr gives null for an absent and -1 for an unknown name.
+std::string TerminfoString(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
 
 std::string Param(const std::string& cap, int a) {
   if (cap.empty()) return {};
@@ -91,11 +90,13 @@ std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd) {
            {&c.smul, "smul"},   {&c.setaf, "setaf"}, {&c.setab, "setab"}, {&c.civis, "civis"},
            {&c.cnorm, "cnorm"}, {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.clear, "clear"},
            {&c.bel, "bel"},     {&c.smam, "smam"},   {&c.rmam, "rmam"}}) {
-    *n.field = StringCap(n.name);
+    *n.field = TerminfoString(n.name);
   }
   c.am = tigetflag(const_cast<char*>("am")) > 0;
   c.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
   c.colors = std::max(0, tigetnum(const_cast<char*>("colors")));
+  c.entry_rows = std::max(0, tigetnum(const_cast<char*>("lines")));
+  c.entry_cols = std::max(0, tigetnum(const_cast<char*>("cols")));
   return c;
 }
 

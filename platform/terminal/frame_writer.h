@@ -33,11 +33,16 @@ struct TermCaps {
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... only when the next character comes
   int colors = 0;
+  int entry_rows = 0, entry_cols = 0;  // the size in the entry (0: none), for want of another
 
   // The entry of term_type ($TERM when null) for the terminal on fd; nothing
   // for an unknown type. The entry stays set up for tiparm.
   static std::optional<TermCaps> Load(const char* term_type, int fd);
 };
+
+// A string capability of the terminal set up last, without padding; empty
+// when it lacks it.
+std::string TerminfoString(const char* name);
 
 // A capability with one or two numbers put in (tiparm).
 std::string Param(const std::string& cap, int a);

@@ -1,7 +1,8 @@
 // The real display: the screen memory presented on the user's terminal, and
 // the keyboard read raw from it. What changed is written by our own writer
 // (frame_writer.h) on the terminal's terminfo capabilities; keys go through
-// our own decoder (key_decoder.h).
+// our own decoder (key_decoder.h): every byte read goes to it, so further
+// input sequences (mouse reports, for one) belong there too.
 //
 // The terminal is opened through /dev/tty (close-on-exec, so child programs
 // do not inherit it by accident), falling back to standard input and output.

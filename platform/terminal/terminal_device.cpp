@@ -324,8 +324,8 @@ void TerminalDevice::Impl::AskSize() {
     rows = ws.ws_row;
     cols = ws.ws_col;
   } else {
-    rows = std::max(0, tigetnum(const_cast<char*>("lines")));
-    cols = std::max(0, tigetnum(const_cast<char*>("cols")));
+    rows = caps.entry_rows;
+    cols = caps.entry_cols;
   }
   writer->SetSize(rows > 0 ? rows : 24, cols > 0 ? cols : 80);
   too_small = false;
@@ -606,9 +606,8 @@ std::string UnusableTerminalReason(const char* term, bool on_terminal) {
   if (!loaded) {
     reason = status == 1 ? named + " is a printing terminal" : named + " is unknown to terminfo";
   } else {
-    const char* cup = tigetstr(const_cast<char*>("cup"));
-    reason = !cup || cup == reinterpret_cast<const char*>(-1) ? named + " has no cursor addressing"
-                                                              : named + " could not be opened";
+    reason = TerminfoString("cup").empty() ? named + " has no cursor addressing"
+                                           : named + " could not be opened";
     del_curterm(cur_term);
   }
   set_curterm(saved);
