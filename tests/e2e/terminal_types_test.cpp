@@ -165,6 +165,7 @@ TEST_P(TerminalTypesTest, ShellScreensAsTheTerminalShowsThem) {
   const bool mono = GetParam().depth == Depth::kMono;
   const Depth depth = mono ? Depth::kSame : Depth::kColours;
   rig::ProgramOptions reference = Program();
+  reference.term = "xterm-256color";
   reference.no_color = mono;
   PtyTerminal ref(reference);
   PtyTerminal term(OnType(Program()));
@@ -207,8 +208,9 @@ TEST_P(TerminalTypesTest, ShellScreensAsTheTerminalShowsThem) {
 TEST_P(TerminalTypesTest, DemoScreenPullDownAndHandOver) {
   rig::ProgramOptions o;
   o.argv = {std::string(BWQ_BIN_DIR) + "/tests/kitdemo", "--child"};
-  PtyTerminal ref(o);
   PtyTerminal term(OnType(o));
+  o.term = "xterm-256color";
+  PtyTerminal ref(o);
   ASSERT_TRUE(ref.Started()) << ref.Error();
   ASSERT_TRUE(term.Started()) << term.Error();
   ASSERT_NO_FATAL_FAILURE(ExpectSame(ref, term, GetParam().depth, [](const PtyTerminal& t) {
@@ -233,16 +235,21 @@ TEST_P(TerminalTypesTest, DemoScreenPullDownAndHandOver) {
   ASSERT_TRUE(term.WaitForText("Back from child, key 120")) << term.Dump();
   ASSERT_TRUE(term.WaitForTextAt(25, 40, "BY")) << term.Dump();
   EXPECT_EQ(term.AltScreen(), GetParam().alt_screen);
-  std::string problems;
-  for (int r = 1; r <= 25; ++r) {
-    if (r == 24) continue;  // the demo's report
-    for (int c = 1; c <= 80; ++c) {
-      const rig::Cell& was = before[static_cast<std::size_t>((r - 1) * 80 + c - 1)];
-      std::string m = Mismatch(was, term.At(r, c), Depth::kSame);
-      if (!m.empty()) problems += "(" + std::to_string(r) + "," + std::to_string(c) + ")" + m;
+  // The repaint may still be on its way past the demo's report.
+  auto problems = [&] {
+    std::string found;
+    for (int r = 1; r <= 25; ++r) {
+      if (r == 24) continue;  // the demo's report
+      for (int c = 1; c <= 80; ++c) {
+        const rig::Cell& was = before[static_cast<std::size_t>((r - 1) * 80 + c - 1)];
+        std::string m = Mismatch(was, term.At(r, c), Depth::kSame);
+        if (!m.empty()) found += "(" + std::to_string(r) + "," + std::to_string(c) + ")" + m;
+      }
     }
-  }
-  EXPECT_EQ(problems, "") << term.Dump();
+    return found;
+  };
+  term.WaitUntil([&] { return problems().empty(); }, 3000);
+  EXPECT_EQ(problems(), "") << term.Dump();
   for (PtyTerminal* t : {&ref, &term}) t->SendKey(Key::kEsc);
   EXPECT_TRUE(ref.WaitExit().exited);
   EXPECT_TRUE(term.WaitExit().exited);

@@ -98,6 +98,11 @@ bool CanWithholdCapability(int cap) {
   return (data[CAP_SETPCAP / 32].effective & (1u << (CAP_SETPCAP % 32))) != 0;
 }
 
+std::string DefaultTerm() {
+  const char* term = std::getenv("BWQ_RIG_TERM");
+  return term && *term ? term : "xterm-256color";
+}
+
 std::string KeyBytes(Key key) {
   switch (key) {
     case Key::kEnter:

@@ -50,6 +50,9 @@ std::string KeyBytes(Key key);
 // it holds cap there.
 bool CanWithholdCapability(int cap);
 
+// BWQ_RIG_TERM when set, else xterm-256color.
+std::string DefaultTerm();
+
 struct ProgramOptions {
   std::vector<std::string> argv;  // argv[0]: the program's path
   // Set in the child's environment on top of this process's (which loses
@@ -59,8 +62,10 @@ struct ProgramOptions {
   std::string cwd;  // empty: this process's
   int rows = 25;
   int cols = 80;
-  // also "xterm" (8 colours), "xterm-16color", ...; empty: TERM is not set
-  std::string term = "xterm-256color";
+  // Also "xterm" (8 colours), "xterm-16color", ...; empty: TERM is not set.
+  // BWQ_RIG_TERM in the tests' environment changes the default, to run a
+  // suite on another type.
+  std::string term = DefaultTerm();
   bool no_color = false;  // sets NO_COLOR=1
   // Takes CAP_SYS_TIME away from the child, so that it can never set the
   // host's clock; a child that could keep it is not started.
