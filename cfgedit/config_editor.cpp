@@ -6,6 +6,7 @@
 #include "common/records.h"
 #include "platform/console.h"
 #include "platform/dos/files.h"
+#include "platform/dos/locks.h"
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
@@ -112,7 +113,7 @@ class ConfigEditor {
       // The record is read afresh under its lock and only this field
       // changes: what another editor wrote to the others meanwhile stays.
       editor::CheckStillInPlace(file_);
-      dos::RecordLock lock;
+      dos::RangeLock lock;
       Check(lock.Acquire(file_, 0), "Lock" + std::string(kPlace));
       Check(file_.Seek(0), "Seek" + std::string(kPlace));
       Check(file_.ReadRecord(config_), "Read" + std::string(kPlace));

@@ -6,6 +6,7 @@
 #include "common/records.h"
 #include "platform/console.h"
 #include "platform/dos/files.h"
+#include "platform/dos/locks.h"
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
@@ -94,7 +95,7 @@ class MenuEditor {
   template <class Change>
   void Update(Change change) {
     editor::CheckStillInPlace(file_);
-    dos::RecordLock lock;
+    dos::RangeLock lock;
     Check(lock.Acquire(file_, position_),
           "Lock bwquen.mnu record " + std::to_string(position_ + 1));
     ReadAt(position_);
@@ -199,7 +200,7 @@ class MenuEditor {
   // the place it was asked for: another editor may have added one meanwhile.
   void Append(long position) {
     editor::CheckStillInPlace(file_);
-    dos::RecordLock lock;
+    dos::RangeLock lock;
     Check(lock.Acquire(file_, position), "Lock bwquen.mnu record " + std::to_string(position + 1));
     const long at = Count();
     if (at >= kItemLimit) {

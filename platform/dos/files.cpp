@@ -178,37 +178,6 @@ RecordFile::Presence RecordFile::StillInPlace() const {
   return Presence::kInPlace;
 }
 
-// --- RecordLock ---
-
-int RecordLock::Acquire(const RecordFile& file, long p) {
-  Release();
-  if (file.Fd() < 0) return kFileNotOpen;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = static_cast<off_t>(p) * static_cast<off_t>(file.RecordSize());
-  lock.l_len = static_cast<off_t>(file.RecordSize());
-  // Held by another editor only from its read to its write: waited for.
-  while (fcntl(file.Fd(), F_OFD_SETLKW, &lock) != 0) {
-    if (errno != EINTR) return FromErrno(errno);
-  }
-  fd_ = file.Fd();
-  start_ = lock.l_start;
-  length_ = lock.l_len;
-  return kOk;
-}
-
-void RecordLock::Release() {
-  if (fd_ < 0) return;
-  struct flock lock {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start_;
-  lock.l_len = length_;
-  fcntl(fd_, F_OFD_SETLK, &lock);
-  fd_ = -1;
-}
-
 // --- BlockFile ---
 
 BlockFile::~BlockFile() {

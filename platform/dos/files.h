@@ -61,28 +61,6 @@ class RecordFile {
   std::string host_path_;
 };
 
-// A write lock on one record of an open record file (an open-file-description
-// lock: it conflicts with the locks of other open files of the same file,
-// in this process or another), waited for; held until Release or the end
-// of the object. The editors hold one from reading a record afresh to
-// writing it back, so that two of them never undo each other's changes.
-class RecordLock {
- public:
-  RecordLock() = default;
-  ~RecordLock() { Release(); }
-  RecordLock(const RecordLock&) = delete;
-  RecordLock& operator=(const RecordLock&) = delete;
-
-  // 0, or the DOS error when the file cannot be locked.
-  int Acquire(const RecordFile& file, long p);
-  void Release();
-
- private:
-  int fd_ = -1;
-  off_t start_ = 0;
-  off_t length_ = 0;
-};
-
 // An untyped file read and written in blocks.
 class BlockFile {
  public:

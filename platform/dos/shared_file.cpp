@@ -4,39 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/paths.h"
-#include "platform/host.h"
 
 namespace bwq::dos {
-namespace {
-
-// How often a held lock is tried again while waiting.
-constexpr int kRetryMs = 50;
-
-#ifdef F_OFD_SETLK
-constexpr int kSetLock = F_OFD_SETLK;
-constexpr int kGetLock = F_OFD_GETLK;
-#else
-constexpr int kSetLock = F_SETLK;
-constexpr int kGetLock = F_GETLK;
-#endif
-
-struct flock Range(short type, int64_t start, int64_t length) {
-  struct flock fl = {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(start);
-  fl.l_len = static_cast<off_t>(length);
-  fl.l_pid = 0;  // open-file-description locks want 0 here
-  return fl;
-}
-
-}  // namespace
-
 SharedFile::~SharedFile() {
   if (fd_ >= 0) close(fd_);
 }
@@ -113,43 +86,6 @@ int SharedFile::Sync() {
   if (fd_ < 0) return kFileNotOpen;
   if (fsync(fd_) != 0 && errno != EINVAL) return FromWriteErrno(errno);
   return kOk;
-}
-
-int RangeLock::Acquire(const SharedFile& file, int64_t start, int64_t length, LockKind kind,
-                       int wait_ms) {
-  Release();
-  if (!file.IsOpen()) return kFileNotOpen;
-  // A file open for reading only takes no write lock; a read lock does to
-  // keep writers out meanwhile.
-  short type = kind == LockKind::kExclusive && file.Writable() ? F_WRLCK : F_RDLCK;
-  const int64_t until = host::Time().NowMs() + std::max(0, wait_ms);
-  for (;;) {
-    struct flock fl = Range(type, start, length);
-    if (fcntl(file.Fd(), kSetLock, &fl) == 0) break;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EACCES) return FromErrno(errno);
-    int64_t left = until - host::Time().NowMs();
-    if (left <= 0) return kLockViolation;
-    host::Delay(static_cast<int>(std::min<int64_t>(left, kRetryMs)));
-  }
-  fd_ = file.Fd();
-  start_ = start;
-  length_ = length;
-  return kOk;
-}
-
-void RangeLock::Release() {
-  if (fd_ < 0) return;
-  struct flock fl = Range(F_UNLCK, start_, length_);
-  fcntl(fd_, kSetLock, &fl);
-  fd_ = -1;
-}
-
-bool RangeLocked(const SharedFile& file, int64_t start, int64_t length, LockKind kind) {
-  if (!file.IsOpen()) return false;
-  struct flock fl = Range(kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK, start, length);
-  if (fcntl(file.Fd(), kGetLock, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
 }
 
 }  // namespace bwq::dos

@@ -1,10 +1,5 @@
 // A data file that several nodes use at once: read and written at byte
-// offsets, with locks on byte ranges (DOS's record locking).
-//
-// Locks are open-file-description locks: each SharedFile holds its own, two
-// of them conflict even inside one process, and closing some other
-// descriptor of the same file does not drop them (as it would drop classic
-// POSIX locks). They conflict with the classic locks of other programs too.
+// offsets, with locks on byte ranges (DOS's record locking, locks.h).
 #pragma once
 
 #include <cstddef>
@@ -12,13 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/locks.h"
+
 namespace bwq::dos {
-
-// DOS's "lock violation": the bytes are locked by another node.
-constexpr int kLockViolation = 33;
-
-// How long a record lock held by another node is waited for.
-constexpr int kRecordLockWaitMs = 3000;
 
 class SharedFile {
  public:
@@ -49,33 +40,5 @@ class SharedFile {
   bool writable_ = false;
   std::string host_path_;
 };
-
-enum class LockKind { kShared, kExclusive };
-
-// A lock on bytes [start, start + length) of an open file (length 0: to the
-// end of the file, however far it grows), held while the object lives.
-class RangeLock {
- public:
-  RangeLock() = default;
-  ~RangeLock() { Release(); }
-  RangeLock(const RangeLock&) = delete;
-  RangeLock& operator=(const RangeLock&) = delete;
-
-  // Takes the lock, trying again until wait_ms have passed (the program's
-  // delay, so virtual in tests). 0; kLockViolation when another holder kept
-  // it all that time; another DOS error when the file cannot be locked.
-  int Acquire(const SharedFile& file, int64_t start, int64_t length, LockKind kind, int wait_ms);
-  void Release();
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-  int64_t start_ = 0;
-  int64_t length_ = 0;
-};
-
-// True when another holder keeps a lock on some byte of the range that a
-// lock of kind would conflict with.
-bool RangeLocked(const SharedFile& file, int64_t start, int64_t length, LockKind kind);
 
 }  // namespace bwq::dos

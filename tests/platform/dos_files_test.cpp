@@ -12,6 +12,7 @@
 #include "platform/dos/disks.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
+#include "platform/dos/locks.h"
 #include "platform/dos/paths.h"
 #include "tests/support/dos_test_dir.h"
 
@@ -157,7 +158,7 @@ TEST_F(RecordFileTest, RecordLockHoldsOneRecordUntilReleased) {
   for (uint8_t i = 1; i <= 3; ++i) ASSERT_EQ(file.Write(Record(i).data()), 0);
   const std::string path = dir_.Path("bwquen.mnu");
   {
-    RecordLock lock;
+    RangeLock lock;
     ASSERT_EQ(lock.Acquire(file, 1), 0);
     EXPECT_TRUE(LockedElsewhere(path, kSize, kSize));
     EXPECT_FALSE(LockedElsewhere(path, 0, kSize));
@@ -169,7 +170,7 @@ TEST_F(RecordFileTest, RecordLockHoldsOneRecordUntilReleased) {
   }
   EXPECT_FALSE(LockedElsewhere(path, 2 * kSize, kSize));
   RecordFile closed;
-  RecordLock none;
+  RangeLock none;
   EXPECT_EQ(none.Acquire(closed, 0), kFileNotOpen);
 }
 

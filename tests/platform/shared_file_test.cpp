@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/files.h"
 #include "platform/host.h"
 #include "tests/platform/other_node_lock.h"
 #include "tests/support/dos_test_dir.h"
@@ -104,6 +105,29 @@ TEST_F(SharedFileTest, TwoOpeningsInOneProgramLockEachOtherOut) {
   a.Release();
   ASSERT_EQ(a.Acquire(first, 0, 10, LockKind::kShared, 0), 0);
   EXPECT_EQ(b.Acquire(second, 0, 10, LockKind::kShared, 0), 0);
+}
+
+// The editors' record files take the same locks: by record, waited for
+// until free unless a bound is given.
+TEST_F(SharedFileTest, ARecordOfARecordFileIsLockedByItsBytes) {
+  RecordFile records;
+  ASSERT_EQ(records.OpenExisting("USERS.BBS", 10), 0);
+  OtherNodeLock other(dir.Path("USERS.BBS"), 20, 10);
+  ASSERT_TRUE(other.Held());
+  RangeLock lock;
+  const int64_t before = host.time.now_ms;
+  EXPECT_EQ(lock.Acquire(records, 2, 500), kLockViolation);
+  EXPECT_EQ(host.time.now_ms - before, 500);
+  ASSERT_EQ(lock.Acquire(records, 3), 0);
+  SharedFile file;
+  ASSERT_EQ(file.Open("USERS.BBS", true), 0);
+  EXPECT_TRUE(RangeLocked(file, 30, 10, LockKind::kShared));
+  EXPECT_FALSE(RangeLocked(file, 40, 0, LockKind::kExclusive));
+  other.Release();
+  EXPECT_EQ(lock.Acquire(records, 2), 0);
+  EXPECT_FALSE(RangeLocked(file, 30, 10, LockKind::kExclusive));
+  RecordFile closed;
+  EXPECT_EQ(lock.Acquire(closed, 0, 0), kFileNotOpen);
 }
 
 }  // namespace
