@@ -22,6 +22,28 @@ int FirstParam(const std::string& params) {
   return value;
 }
 
+// The three numbers of an SGR mouse report's parameters ("<0;12;5"), each
+// of one to four digits; false for anything else.
+bool SgrMouseParams(const std::string& params, int (&out)[3]) {
+  if (params.empty() || params[0] != '<') return false;
+  std::size_t pos = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (pos >= params.size() || params[pos] != ';') return false;
+      ++pos;
+    }
+    int value = 0;
+    std::size_t digits = 0;
+    while (pos < params.size() && params[pos] >= '0' && params[pos] <= '9' && digits < 5) {
+      value = value * 10 + (params[pos++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits > 4) return false;
+    out[i] = value;
+  }
+  return pos == params.size();
+}
+
 // The keys of "CSI n ~".
 int TildeScan(int n) {
   switch (n) {
@@ -139,6 +161,27 @@ void KeyDecoder::Add(uint8_t byte) {
         Ground(byte);
       }
       return;
+    case State::kX10:
+      if (byte < 0x20) {
+        Reset();
+        Ground(byte);
+        return;
+      }
+      params_.push_back(static_cast<char>(byte));
+      if (params_.size() == 3) FinishX10();
+      return;
+    case State::kStale:
+      if (stale_bytes_ > 0 && byte >= 0x20) {
+        if (--stale_bytes_ == 0) Reset();
+      } else if (stale_bytes_ == 0 && byte >= 0x20 && byte <= 0x3F) {
+        // more of the parameters
+      } else if (stale_bytes_ == 0 && byte >= 0x40 && byte <= 0x7E) {
+        Reset();  // its final byte
+      } else {
+        Reset();
+        Ground(byte);
+      }
+      return;
     case State::kUtf8: {
       if ((byte & 0xC0) != 0x80) {
         Reset();
@@ -182,6 +225,16 @@ void KeyDecoder::Ground(uint8_t byte) {
 }
 
 void KeyDecoder::FinishCsi(uint8_t final_byte) {
+  if (final_byte == 'M' && params_.empty()) {
+    state_ = State::kX10;
+    return;
+  }
+  int mouse[3];
+  if ((final_byte == 'M' || final_byte == 'm') && SgrMouseParams(params_, mouse)) {
+    Reset();
+    Mouse(mouse[0], mouse[1], mouse[2], final_byte == 'm');
+    return;
+  }
   int scan = -1;
   if (final_byte == '~') {
     scan = TildeScan(FirstParam(params_));
@@ -208,6 +261,32 @@ void KeyDecoder::FinishSs3(uint8_t final_byte) {
   }
 }
 
+void KeyDecoder::FinishX10() {
+  auto at = [&](int i) { return static_cast<uint8_t>(params_[i]) - 32; };
+  const int b = at(0), col = at(1), row = at(2);
+  Reset();
+  // The X10 form tells a release only as button 3, for whichever button.
+  Mouse(b, col, row, (b & 0x63) == 3);
+}
+
+void KeyDecoder::Mouse(int b, int col, int row, bool release) {
+  // 32: motion; 128: buttons 8 to 11.
+  if (release || col < 1 || row < 1 || b > 255 || (b & (32 | 128)) != 0) return;
+  MouseEvent event;
+  event.row = row;
+  event.col = col;
+  if (b & 64) {
+    if ((b & 3) > 1) return;  // sideways
+    event.kind = (b & 3) == 0 ? MouseEvent::Kind::kWheelUp : MouseEvent::Kind::kWheelDown;
+  } else {
+    if ((b & 3) == 3) return;  // no button (a release in the X10 form)
+    event.button = b & 3;      // modifiers (4, 8, 16) are ignored
+  }
+  if (mice_.size() >= kMaxMouseEvents) return;
+  mice_.push_back(event);
+  keys_.push_back(kMouseMark);
+}
+
 void KeyDecoder::Extended(uint8_t scan) {
   keys_.push_back(0);
   keys_.push_back(scan);
@@ -218,16 +297,32 @@ void KeyDecoder::Reset() {
   params_.clear();
   utf8_.clear();
   utf8_len_ = 0;
+  stale_bytes_ = 0;
 }
 
 void KeyDecoder::Timeout(int elapsed_ms) {
+  if (state_ == State::kStale) {
+    waited_ms_ += std::max(0, elapsed_ms);
+    if (waited_ms_ >= kStaleMs) {
+      Reset();
+      waited_ms_ = 0;
+    }
+    return;
+  }
   if (MsUntilTimeout() < 0) return;
   waited_ms_ += std::max(0, elapsed_ms);
   if (waited_ms_ < kEscTimeoutMs) return;
-  bool lone_esc = state_ == State::kEsc;
+  const State was = state_;
+  const int x10_left = 3 - static_cast<int>(params_.size());
   Reset();
   waited_ms_ = 0;
-  if (lone_esc) keys_.push_back(key::kEsc);
+  if (was == State::kEsc) {
+    keys_.push_back(key::kEsc);
+  } else {
+    // The rest of the sequence may still come (a slow line): swallowed too.
+    state_ = State::kStale;
+    if (was == State::kX10) stale_bytes_ = x10_left;
+  }
 }
 
 int KeyDecoder::MsUntilTimeout() const {
@@ -236,7 +331,10 @@ int KeyDecoder::MsUntilTimeout() const {
     case State::kCsi:
     case State::kCsiLinux:
     case State::kSs3:
+    case State::kX10:
       return std::max(0, kEscTimeoutMs - waited_ms_);
+    case State::kStale:
+      return std::max(0, kStaleMs - waited_ms_);
     default:
       return -1;
   }
@@ -249,10 +347,21 @@ bool KeyDecoder::TakeRepaint() {
 }
 
 int KeyDecoder::TakeKey() {
+  MouseEvent passed_over;
+  while (TakeMouse(passed_over)) {
+  }
   if (keys_.empty()) return -1;
   int k = keys_.front();
   keys_.pop_front();
   return k;
+}
+
+bool KeyDecoder::TakeMouse(MouseEvent& event) {
+  if (keys_.empty() || keys_.front() != kMouseMark) return false;
+  keys_.pop_front();
+  event = mice_.front();
+  mice_.pop_front();
+  return true;
 }
 
 void KeyDecoder::Clear() {
@@ -260,6 +369,7 @@ void KeyDecoder::Clear() {
   repaint_ = false;
   waited_ms_ = 0;
   keys_.clear();
+  mice_.clear();
 }
 
 }  // namespace bwq

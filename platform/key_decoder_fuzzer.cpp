@@ -3,8 +3,9 @@
 // input goes quiet, and keeps its buffers small. A control key (Enter,
 // Backspace, Esc, any of 1-31 and 127) comes only from a control byte of
 // the input: never from a character, such as a pasted glyph that code page
-// 437 shows at a control position. The seeds are in
-// tests/fuzz_seeds/key_decoder_fuzzer.
+// 437 shows at a control position. A mouse event never comes between a 0 and
+// its scan code, and has a kind, button and position a report can give. The
+// seeds are in tests/fuzz_seeds/key_decoder_fuzzer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,8 +20,25 @@ bool KnownScan(int scan) {
          scan == 80 || scan == 81 || scan == 82 || scan == 83;
 }
 
+void CheckMouse(const bwq::MouseEvent& m) {
+  using Kind = bwq::MouseEvent::Kind;
+  if (m.kind != Kind::kPress && m.kind != Kind::kWheelUp && m.kind != Kind::kWheelDown) {
+    std::abort();
+  }
+  if (m.button < 0 || m.button > 2 || m.row < 1 || m.row > 9999 || m.col < 1 || m.col > 9999) {
+    std::abort();
+  }
+}
+
 void Drain(bwq::KeyDecoder& d, bool& after_nul, bool controls_in_input) {
-  while (d.HasKey()) {
+  bwq::MouseEvent mouse;
+  while (d.HasInput()) {
+    if (d.TakeMouse(mouse)) {
+      if (after_nul) std::abort();
+      CheckMouse(mouse);
+      continue;
+    }
+    if (!d.HasKey()) std::abort();
     int k = d.TakeKey();
     if (k < 0 || k > 255) std::abort();
     if (!after_nul && !controls_in_input && k != 0 && (k < 0x20 || k == 0x7F)) std::abort();
@@ -52,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Drain(d, after_nul, controls);
     if (after_nul) std::abort();
   }
-  // Quiet input: after the Esc delay everything pending comes out.
+  // Quiet input: after the Esc delay everything pending comes out, and
+  // after the stale time nothing waits any more.
   d.Timeout(bwq::KeyDecoder::kEscTimeoutMs);
   d.Timeout(bwq::KeyDecoder::kEscTimeoutMs);
+  d.Timeout(bwq::KeyDecoder::kStaleMs);
   Drain(d, after_nul, controls);
   if (after_nul || d.MsUntilTimeout() >= 0) std::abort();
   return 0;

@@ -33,3 +33,21 @@ constexpr uint8_t kIns = 82;
 constexpr uint8_t kDel = 83;
 
 }  // namespace bwq::key
+
+namespace bwq {
+
+// What the mouse reported: a press of a button or one step of the wheel, at
+// a 1-based row and column of the terminal (which shows the screen at its
+// top left). Releases and motion are not reported.
+struct MouseEvent {
+  enum class Kind : uint8_t { kPress, kWheelUp, kWheelDown };
+  static constexpr int kLeft = 0, kMiddle = 1, kRight = 2;
+
+  Kind kind = Kind::kPress;
+  int button = kLeft;  // of a press
+  int row = 1;
+  int col = 1;
+  bool operator==(const MouseEvent&) const = default;
+};
+
+}  // namespace bwq

@@ -92,7 +92,7 @@ TEST(KeyDecoder, TranslatesTerminalBytesToDosKeys) {
       {"keypad 7", "\x1bOw", {'7'}},
       {"unknown tilde swallowed", "\x1b[99~x", {'x'}},
       {"unknown final swallowed", "\x1b[5;5zq", {'q'}},
-      {"mouse report swallowed", "\x1b[<0;3;4Mk", {'k'}},
+      {"mouse report is no key", "\x1b[<0;3;4Mk", {'k'}},
       {"F11 swallowed", "\x1b[23~", {}},
       {"Linux unknown swallowed", "\x1b[[Zy", {'y'}},
       {"Esc then letter", "\x1bx", {27, 'x'}},
@@ -137,6 +137,9 @@ TEST(KeyDecoder, UnfinishedSequenceIsSwallowedAfterTheDelay) {
   d.Add("\x1b[1;");
   d.Timeout(50);
   EXPECT_FALSE(d.HasKey());
+  // What is left of it is swallowed for a while.
+  EXPECT_EQ(d.MsUntilTimeout(), KeyDecoder::kStaleMs);
+  d.Timeout(KeyDecoder::kStaleMs);
   EXPECT_EQ(d.MsUntilTimeout(), -1);
   d.Add("A");  // no longer part of a sequence
   EXPECT_EQ(Keys(d), std::vector<int>{'A'});
@@ -180,6 +183,147 @@ TEST(KeyDecoder, CtrlLAsksForARepaintOnceAndIsNoKey) {
   EXPECT_EQ(Keys(d), (std::vector<int>{'a', 'b'}));
   EXPECT_TRUE(d.TakeRepaint());
   EXPECT_FALSE(d.TakeRepaint());
+}
+
+// Everything the decoder gives, in order: a key as its character (#n for
+// a control key or a byte of an extended key), a mouse event as
+// "left@ROW,COL", "middle@", "right@", "up@" or "down@" (the wheel).
+std::string Inputs(KeyDecoder& d) {
+  std::string out;
+  MouseEvent m;
+  bool scan = false;
+  while (d.HasInput()) {
+    if (!out.empty()) out += ' ';
+    if (d.TakeMouse(m)) {
+      static const char* const kButtons[] = {"left", "middle", "right"};
+      out += m.kind == MouseEvent::Kind::kWheelUp     ? "up"
+             : m.kind == MouseEvent::Kind::kWheelDown ? "down"
+                                                      : kButtons[m.button];
+      out += "@" + std::to_string(m.row) + "," + std::to_string(m.col);
+    } else {
+      int k = d.TakeKey();
+      const bool character = !scan && k > 0x20 && k < 0x7F;
+      out += character ? std::string(1, static_cast<char>(k)) : "#" + std::to_string(k);
+      scan = !scan && k == 0;
+    }
+  }
+  return out;
+}
+
+struct MouseCase {
+  const char* name;
+  std::string bytes;
+  std::string inputs;
+};
+
+TEST(KeyDecoder, MouseReportsAreEventsAndNeverKeys) {
+  const std::vector<MouseCase> cases = {
+      {"SGR left press", "\x1b[<0;10;5M", "left@5,10"},
+      {"SGR release swallowed", "\x1b[<0;10;5m", ""},
+      {"SGR middle and right", "\x1b[<1;2;3M\x1b[<2;80;25M", "middle@3,2 right@25,80"},
+      {"SGR wheel", "\x1b[<64;7;8M\x1b[<65;7;9M", "up@8,7 down@9,7"},
+      {"SGR sideways wheel swallowed", "\x1b[<66;7;8M\x1b[<67;7;8Mx", "x"},
+      {"SGR modifiers ignored", "\x1b[<4;1;1M\x1b[<24;2;2M\x1b[<80;3;3M",
+       "left@1,1 left@2,2 up@3,3"},
+      {"SGR drag and motion swallowed", "\x1b[<32;4;4M\x1b[<35;5;5Mq", "q"},
+      {"SGR press of no button swallowed", "\x1b[<3;4;4M\x1b[<23;4;4Mq", "q"},
+      {"SGR buttons 8 to 11 swallowed", "\x1b[<128;4;4M\x1b[<129;4;4Mq", "q"},
+      {"SGR far corner", "\x1b[<0;9999;9999M", "left@9999,9999"},
+      {"among keys, in order", "a\x1b[<0;3;4M\x1b[Ab", "a left@4,3 #0 #72 b"},
+      {"X10 press", "\x1b[M !#", "left@3,1"},
+      {"X10 release swallowed", "\x1b[M#!#z", "z"},
+      {"X10 wheel", "\x1b[M`**\x1b[Ma**", "up@10,10 down@10,10"},
+      {"X10 column past 95", "\x1b[M \xc0!", "left@1,160"},
+      // Malformed reports are swallowed whole; what follows is read afresh.
+      {"two numbers", "\x1b[<0;10Mk", "k"},
+      {"four numbers", "\x1b[<0;1;1;1Mk", "k"},
+      {"empty number", "\x1b[<0;;5Mk", "k"},
+      {"row 0", "\x1b[<0;5;0Mk", "k"},
+      {"column 0", "\x1b[<0;0;5Mk", "k"},
+      {"five digits", "\x1b[<0;10000;5Mk", "k"},
+      {"no marker", "\x1b[0;10;5Mk", "k"},
+      {"marker late", "\x1b[0;<10;5Mk", "k"},
+      {"other final", "\x1b[<0;10;5Hk", "k"},
+      {"broken by a control byte", "\x1b[<0;1\r5;5M", "#13 5 ; 5 M"},
+      {"X10 broken by a control byte", "\x1b[M \r!!", "#13 ! !"},
+      {"overlong parameters", "\x1b[<0;1;" + std::string(100, '1') + "Mk", "k"},
+  };
+  for (const MouseCase& c : cases) {
+    KeyDecoder d;
+    d.Add(c.bytes);
+    EXPECT_EQ(Inputs(d), c.inputs) << c.name;
+  }
+}
+
+TEST(KeyDecoder, AMouseReportSplitAnywhereGivesOneEvent) {
+  const std::string report = "\x1b[<0;12;7M";
+  for (std::size_t cut = 1; cut < report.size(); ++cut) {
+    for (int pause : {0, 49, 50, 999}) {
+      KeyDecoder d;
+      d.Add(report.substr(0, cut));
+      EXPECT_EQ(d.HasInput(), false) << cut;
+      d.Timeout(pause);
+      d.Add(report.substr(cut));
+      // A lone ESC that waits its full delay is the Esc key; any later cut
+      // loses the report after the delay but never gives its bytes as keys.
+      const std::string want = pause < KeyDecoder::kEscTimeoutMs ? "left@7,12"
+                               : cut == 1                        ? "#27 [ < 0 ; 1 2 ; 7 M"
+                                                                 : "";
+      EXPECT_EQ(Inputs(d), want) << "cut " << cut << ", pause " << pause;
+    }
+  }
+}
+
+TEST(KeyDecoder, TheStaleRestOfASequenceIsSwallowedOnlyForAWhile) {
+  KeyDecoder d;
+  d.Add("\x1b[<0;1");
+  d.Timeout(KeyDecoder::kEscTimeoutMs);
+  EXPECT_FALSE(d.HasInput());
+  d.Add("2;3");
+  d.Timeout(KeyDecoder::kStaleMs - 1);
+  d.Add("Mk");
+  EXPECT_EQ(Inputs(d), "k");
+  // An arrow key's end that comes late is no letter either.
+  d.Add("\x1bO");
+  d.Timeout(KeyDecoder::kEscTimeoutMs);
+  d.Add("B");
+  EXPECT_EQ(Inputs(d), "");
+  // After a quiet second the rest is typing again.
+  d.Add("\x1b[1;");
+  d.Timeout(KeyDecoder::kEscTimeoutMs);
+  d.Timeout(KeyDecoder::kStaleMs);
+  d.Add("A");
+  EXPECT_EQ(Inputs(d), "A");
+  // A control byte or ESC ends it at once.
+  d.Add("\x1b[");
+  d.Timeout(KeyDecoder::kEscTimeoutMs);
+  d.Add("\rx\x1b[");
+  d.Timeout(KeyDecoder::kEscTimeoutMs);
+  d.Add("\x1b[Bx");
+  EXPECT_EQ(Inputs(d), "#13 x #0 #80 x");
+  // The X10 form's missing bytes, whatever they are.
+  d.Add("\x1b[M ");
+  d.Timeout(KeyDecoder::kEscTimeoutMs);
+  d.Add("ABc");
+  EXPECT_EQ(Inputs(d), "c");
+}
+
+TEST(KeyDecoder, ReadersOfKeysPassOverTheMouse) {
+  KeyDecoder d;
+  d.Add("\x1b[<0;1;1M");
+  EXPECT_TRUE(d.HasInput());
+  EXPECT_FALSE(d.HasKey());
+  d.Add("\x1b[<64;1;1Mz\x1b[<0;2;2M");
+  EXPECT_TRUE(d.HasKey());
+  EXPECT_EQ(d.TakeKey(), 'z');
+  EXPECT_FALSE(d.HasKey());
+  EXPECT_EQ(d.TakeKey(), -1);
+  EXPECT_FALSE(d.HasInput());
+  // Events nobody takes are kept only up to a bound.
+  for (int i = 0; i < 1000; ++i) d.Add("\x1b[<65;1;1M");
+  EXPECT_EQ(d.KeyCount(), KeyDecoder::kMaxMouseEvents);
+  d.Clear();
+  EXPECT_FALSE(d.HasInput());
 }
 
 TEST(KeyDecoder, ClearForgetsPartialInput) {
