@@ -152,6 +152,8 @@ void ClrEol() {
 }
 
 std::string ReadLn(std::size_t max) {
+  // The terminal's own selecting and pasting work while an answer is typed.
+  host::MouseHeldOff mouse_off;
   std::string line;
   for (;;) {
     int k = host::ReadKey();

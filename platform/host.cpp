@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace bwq {
@@ -14,6 +15,7 @@ struct HostState {
   TickSink* sink = nullptr;
   int64_t ticks_start_ms = 0;
   int64_t ticks_run = 0;
+  std::optional<MouseEvent> unread;
 };
 
 HostState& State() {
@@ -42,6 +44,7 @@ void Install(Device* device, TimeSource* time) {
   s.presented_generation = ~uint64_t{0};
   s.sink = nullptr;
   s.ticks_run = 0;
+  s.unread.reset();
 }
 
 Device& CurrentDevice() {
@@ -103,11 +106,43 @@ bool KeyPressed() {
 
 int ReadKey() {
   Device& device = CurrentDevice();
+  State().unread.reset();
   for (;;) {
     RunDueTicks();
     Flush();
     if (device.WaitKey(MsToNextUsefulTick())) return device.TakeKey();
   }
+}
+
+Input ReadInput() {
+  Input in;
+  HostState& s = State();
+  if (s.unread) {
+    in.mouse = *s.unread;
+    s.unread.reset();
+    return in;
+  }
+  Device& device = CurrentDevice();
+  for (;;) {
+    RunDueTicks();
+    Flush();
+    if (device.WaitInput(MsToNextUsefulTick())) {
+      if (!device.TakeMouse(in.mouse)) in.key = device.TakeKey();
+      return in;
+    }
+  }
+}
+
+void UnreadMouse(const MouseEvent& event) {
+  State().unread = event;
+}
+
+MouseHeldOff::MouseHeldOff() : device_(State().device) {
+  if (device_) device_->HoldMouse(true);
+}
+
+MouseHeldOff::~MouseHeldOff() {
+  if (device_) device_->HoldMouse(false);
 }
 
 void Delay(int ms) {
@@ -164,6 +199,14 @@ std::unique_ptr<HandedOver> HeadlessDevice::Suspend() {
 }
 
 bool HeadlessDevice::WaitKey(int timeout_ms) {
+  return Wait(timeout_ms, false);
+}
+
+bool HeadlessDevice::WaitInput(int timeout_ms) {
+  return Wait(timeout_ms, true);
+}
+
+bool HeadlessDevice::Wait(int timeout_ms, bool mouse_too) {
   for (;;) {
     if (keys_.empty()) {
       // A poll (timeout 0) just answers; a wait would never end.
@@ -172,7 +215,12 @@ bool HeadlessDevice::WaitKey(int timeout_ms) {
       return false;
     }
     Item& front = keys_.front();
-    if (front.key >= 0) return true;
+    if (front.key >= 0 || (front.key == kMouse && mouse_too)) return true;
+    if (front.key == kMouse) {
+      ++mouse_dropped;
+      keys_.pop_front();
+      continue;
+    }
     if (timeout_ms < 0 || timeout_ms >= front.pause_ms) {
       time_.now_ms += front.pause_ms;
       if (timeout_ms >= 0) timeout_ms -= front.pause_ms;
@@ -187,7 +235,7 @@ bool HeadlessDevice::WaitKey(int timeout_ms) {
 
 void HeadlessDevice::Idle(int ms) {
   time_.now_ms += ms;
-  while (ms > 0 && !keys_.empty() && keys_.front().key < 0) {
+  while (ms > 0 && !keys_.empty() && keys_.front().key == kPause) {
     Item& front = keys_.front();
     int used = std::min(ms, front.pause_ms);
     front.pause_ms -= used;
@@ -197,23 +245,59 @@ void HeadlessDevice::Idle(int ms) {
 }
 
 int HeadlessDevice::TakeKey() {
+  while (!keys_.empty() && keys_.front().key == kMouse) {
+    ++mouse_dropped;
+    keys_.pop_front();
+  }
   if (keys_.empty() || keys_.front().key < 0) throw OutOfKeys{};
   int key = keys_.front().key;
   keys_.pop_front();
   return key;
 }
 
+bool HeadlessDevice::TakeMouse(MouseEvent& event) {
+  if (keys_.empty() || keys_.front().key != kMouse) return false;
+  event = keys_.front().mouse;
+  keys_.pop_front();
+  return true;
+}
+
+void HeadlessDevice::HoldMouse(bool hold) {
+  if (hold) {
+    ++mouse_holds;
+    ++mouse_held;
+  } else {
+    --mouse_held;
+  }
+}
+
+void HeadlessDevice::Click(int row, int col, int button) {
+  MouseEvent e;
+  e.button = button;
+  e.row = row;
+  e.col = col;
+  keys_.push_back({kMouse, 0, e});
+}
+
+void HeadlessDevice::Wheel(int row, int col, bool up) {
+  MouseEvent e;
+  e.kind = up ? MouseEvent::Kind::kWheelUp : MouseEvent::Kind::kWheelDown;
+  e.row = row;
+  e.col = col;
+  keys_.push_back({kMouse, 0, e});
+}
+
 void HeadlessDevice::Type(const std::string& bytes) {
-  for (char c : bytes) keys_.push_back({static_cast<uint8_t>(c), 0});
+  for (char c : bytes) keys_.push_back({static_cast<uint8_t>(c), 0, {}});
 }
 
 void HeadlessDevice::TypeExtended(uint8_t scan) {
-  keys_.push_back({0, 0});
-  keys_.push_back({scan, 0});
+  keys_.push_back({0, 0, {}});
+  keys_.push_back({scan, 0, {}});
 }
 
 void HeadlessDevice::TypePause(int ms) {
-  keys_.push_back({-1, ms});
+  keys_.push_back({kPause, ms, {}});
 }
 
 HeadlessHost::HeadlessHost() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "platform/screen_memory.h"
 
 namespace bwq {
@@ -62,8 +63,21 @@ class Device {
   // Waits at most timeout_ms (negative: without limit) for a key byte; true
   // when one is ready. Time spent here passes on the time source.
   virtual bool WaitKey(int timeout_ms) = 0;
-  // Takes the next key byte; only after WaitKey gave true.
+  // Takes the next key byte; only after WaitKey gave true. Mouse events
+  // before it are passed over: readers of keys alone never see the mouse.
   virtual int TakeKey() = 0;
+  // For the readers that take the mouse too (the menus): WaitInput waits as
+  // WaitKey does, for a key byte or a mouse event; TakeMouse takes the next
+  // input when it is a mouse event.
+  virtual bool WaitInput(int timeout_ms) { return WaitKey(timeout_ms); }
+  virtual bool TakeMouse(MouseEvent& event) {
+    (void)event;
+    return false;
+  }
+  // Mouse reporting, where the display has it, is on while the program
+  // shows its screen; each hold keeps it off until released (while an
+  // answer is typed, so that the terminal's own selecting and pasting work).
+  virtual void HoldMouse(bool hold) { (void)hold; }
   // Waits ms milliseconds; keys typed meanwhile stay queued.
   virtual void Idle(int ms) = 0;
   virtual void Bell() {}
@@ -106,6 +120,30 @@ void Flush();
 bool KeyPressed();
 // Flushes, then waits for the next key byte, running the timer tick meanwhile.
 int ReadKey();
+
+// A key byte, or a mouse event when key is -1.
+struct Input {
+  int key = -1;
+  MouseEvent mouse;
+  bool IsMouse() const { return key < 0; }
+};
+// ReadKey for the readers that take the mouse too.
+Input ReadInput();
+// Makes the event the next ReadInput's: a click that closed a pull-down
+// goes on to the menu under it. ReadKey forgets it.
+void UnreadMouse(const MouseEvent& event);
+
+// Keeps mouse reporting off while it lives.
+class MouseHeldOff {
+ public:
+  MouseHeldOff();
+  ~MouseHeldOff();
+  MouseHeldOff(const MouseHeldOff&) = delete;
+  MouseHeldOff& operator=(const MouseHeldOff&) = delete;
+
+ private:
+  Device* device_;
+};
 // Flushes, then waits ms milliseconds, running the timer tick meanwhile;
 // keys typed meanwhile stay queued.
 void Delay(int ms);
@@ -143,6 +181,9 @@ class HeadlessDevice : public Device {
   void Present(const ScreenMemory&) override { ++presents; }
   bool WaitKey(int timeout_ms) override;
   int TakeKey() override;
+  bool WaitInput(int timeout_ms) override;
+  bool TakeMouse(MouseEvent& event) override;
+  void HoldMouse(bool hold) override;
   void Idle(int ms) override;
   void Bell() override { ++bells; }
   // Counts hand-overs, and their ends as resumes.
@@ -154,18 +195,28 @@ class HeadlessDevice : public Device {
   void TypeExtended(uint8_t scan);
   // Queues a pause: the key after it arrives ms later.
   void TypePause(int ms);
+  // Queues a mouse event: a press of the left button, a step of the wheel.
+  void Click(int row, int col, int button = MouseEvent::kLeft);
+  void Wheel(int row, int col, bool up);
   std::size_t Pending() const { return keys_.size(); }
 
   int presents = 0;
   int bells = 0;
   int suspends = 0;
   int resumes = 0;
+  int mouse_holds = 0;    // holds so far
+  int mouse_held = 0;     // holds not yet released
+  int mouse_dropped = 0;  // mouse events passed over by readers of keys
 
  private:
+  static constexpr int kPause = -1, kMouse = -2;
   struct Item {
-    int key;  // -1 for a pause
+    int key;  // kPause, kMouse or a key byte
     int pause_ms;
+    MouseEvent mouse;
   };
+  // WaitKey and WaitInput.
+  bool Wait(int timeout_ms, bool mouse_too);
   VirtualTime& time_;
   std::deque<Item> keys_;
 };

@@ -12,6 +12,13 @@
 // was, so the next run starts on Last (item 1 when Last is 0), not on the
 // item that was highlighted. Only a first letter in a pull-down, or Left or
 // Right there, puts an item into Last.
+//
+// The mouse only stands in for keys. A left click on a bar item is its
+// first letter (it chooses the item), one on an enabled pull-down item is
+// Enter on it, and one outside the pull-down's box is Esc, after which the
+// click goes on to the menu under it (a click on another bar item opens that
+// pull-down). The wheel is Up and Down in a pull-down. Everything else the
+// mouse does is passed over.
 
 #include <string>
 
@@ -72,11 +79,16 @@ int HotMatch(const MenuDef& m, int count, int key, Choosable choosable) {
   return found;
 }
 
-// A key: a character, or 256 + scan code for an extended key.
-int ReadMenuKey() {
-  int k = host::ReadKey();
-  if (k == 0) return 256 + host::ReadKey();
-  return k;
+// A key (a character, or 256 + scan code for an extended key) or a mouse
+// event.
+host::Input ReadMenuInput() {
+  host::Input in = host::ReadInput();
+  if (in.key == 0) in.key = 256 + host::ReadKey();
+  return in;
+}
+
+bool LeftClick(const MouseEvent& e) {
+  return e.kind == MouseEvent::Kind::kPress && e.button == MouseEvent::kLeft;
 }
 
 constexpr int Ext(uint8_t scan) {
@@ -119,6 +131,15 @@ struct Bar {
   }
 
   int Wrap(int item) const { return item < 1 ? count : item > count ? 1 : item; }
+
+  // The item drawn at a screen position; 0 for none.
+  int ItemAt(int at_row, int at_col) const {
+    for (int i = 1; at_row == row && i <= count; ++i) {
+      const int len = static_cast<int>(m.Items[i - 1].size());
+      if (at_col >= cols[i - 1] && at_col < cols[i - 1] + len) return i;
+    }
+    return 0;
+  }
 };
 
 // --- Pull-down -----------------------------------------------------------
@@ -187,6 +208,41 @@ struct PullDown {
   }
   int First() const { return Step(count, +1); }
   int LastEnabled() const { return Step(1, -1); }
+
+  bool Inside(int row, int col) const {
+    return row >= box.row && row < box.row + box.height && col >= box.col &&
+           col < box.col + box.width;
+  }
+  // The item at a position: between the side frames on its row, or on its
+  // text where that runs over them; 0 for none.
+  int ItemAt(int row, int col) const {
+    const int item = row - box.row;
+    if (item < 1 || item > count) return 0;
+    const int text = TextCol(item);
+    const bool between_frames = col > box.col && col < box.col + box.width - 1;
+    const bool on_text = col >= text && col < text + static_cast<int>(m.Items[item - 1].size());
+    return between_frames || on_text ? item : 0;
+  }
+
+  // The key a mouse event stands for; 0 for none. A click on an item
+  // highlights it first.
+  int KeyOf(const MouseEvent& e, int& sel) const {
+    if (e.kind == MouseEvent::Kind::kWheelUp) return Ext(key::kUp);
+    if (e.kind == MouseEvent::Kind::kWheelDown) return Ext(key::kDown);
+    if (!LeftClick(e)) return 0;
+    if (!Inside(e.row, e.col)) {
+      host::UnreadMouse(e);
+      return key::kEsc;
+    }
+    const int hit = ItemAt(e.row, e.col);
+    if (hit == 0 || !Enabled(hit)) return 0;
+    if (hit != sel) {
+      if (sel != 0) Draw(sel, false);
+      Draw(hit, true);
+      sel = hit;
+    }
+    return key::kEnter;
+  }
 };
 
 }  // namespace
@@ -213,7 +269,19 @@ void BarMenu(MenuDef& m) {
   }
 
   for (;;) {
-    int k = ReadMenuKey();
+    const host::Input in = ReadMenuInput();
+    int k = in.key;
+    if (in.IsMouse()) {
+      // A click on an item chooses it as its first letter would.
+      const int hit = LeftClick(in.mouse) ? bar.ItemAt(in.mouse.row, in.mouse.col) : 0;
+      if (hit == 0) continue;
+      if (hit != sel) {
+        bar.Draw(sel, false);
+        bar.Draw(hit, true);
+      }
+      choose(hit);
+      return;
+    }
     int next = sel;
     if (k == key::kEnter) {
       choose(sel);
@@ -268,7 +336,9 @@ void PullDownMenu(MenuDef& m) {
   for (int i = 1; i <= count; ++i) menu.Draw(i, i == sel);
 
   for (;;) {
-    int k = ReadMenuKey();
+    const host::Input in = ReadMenuInput();
+    const int k = in.IsMouse() ? menu.KeyOf(in.mouse, sel) : in.key;
+    if (k == 0) continue;
     int next = sel;
     if (k == key::kEnter) {
       if (sel == 0) continue;

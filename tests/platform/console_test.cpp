@@ -69,6 +69,19 @@ TEST_F(ConsoleTest, ReadLnBackspaceCrossesAWrappedRow) {
   EXPECT_EQ(RowText(6, 10, 14), "Z    ");
 }
 
+// While an answer is typed the terminal does its own selecting and
+// pasting: mouse reporting is held off, and a report already on its way is
+// no key.
+TEST_F(ConsoleTest, ReadLnHoldsTheMouseOffAndPassesItsEventsOver) {
+  host_.device.Type("a");
+  host_.device.Click(1, 1);
+  host_.device.Type("b\r");
+  EXPECT_EQ(crt::ReadLn(), "ab");
+  EXPECT_EQ(host_.device.mouse_holds, 1);
+  EXPECT_EQ(host_.device.mouse_held, 0);
+  EXPECT_EQ(host_.device.mouse_dropped, 1);
+}
+
 TEST_F(ConsoleTest, ReadLnKeepsAtMostMaxCharacters) {
   host_.device.Type("abcdef\r");
   EXPECT_EQ(crt::ReadLn(3), "abc");

@@ -316,11 +316,14 @@ class BarAndPullDowns : public MenuTest {
       EXPECT_TRUE(OpenWindow(4, 10 * bar_.Current, 8, 20, 0x1E, 0x1F, 1, 8, 2, 0));
       do {
         PullDownMenu(sub);
+        if (sub.Current != 0) chosen_.push_back(10 * bar_.Current + sub.Current);
       } while (sub.Current != 0);
       CloseWindow();
     }
     return opened;  // the bar window stays open to be looked at
   }
+  // Each pull-down item chosen, as 10 * bar item + pull-down item.
+  std::vector<int> chosen_;
   MenuDef bar_ = MainBarDef();
   std::vector<MenuDef> subs_ = std::vector<MenuDef>(
       5, PullDownDef({"One", "Two", "Three", "Four", "Five", "Six"}, "111111"));
@@ -360,6 +363,70 @@ TEST_F(BarAndPullDowns, ANeighbourThatOpensNoPullDownWaits) {
   // Left from item 1 steps to item 5, which is not flagged: the bar waits,
   // and Enter there still chooses it.
   EXPECT_EQ(Run(), (std::vector<int>{1, 5}));
+}
+
+// The pull-down of bar item n has its box at rows 4 to 11, columns 10n to
+// 10n + 19, item i on row 4 + i.
+TEST_F(BarAndPullDowns, ClicksOpenChooseAndClose) {
+  HeadlessDevice& d = host_.device;
+  d.Click(2, 40);  // "Run Your Prgs" (columns 38 to 50) opens
+  d.Click(8, 35);  // "Four" is chosen, and the pull-down reopens on it
+  d.Click(8, 30);  // on its left frame, in the box: nothing
+  d.Click(20, 1);  // outside: closed as by Esc; the bar passes the click over
+  d.Click(2, 70);  // "DOS Utils" opens
+  d.Click(2, 8);   // outside its box, on "BW Views": closed, and "BW Views" opens
+  Type("\x1b\x1b");
+  EXPECT_EQ(Run(), (std::vector<int>{3, 5, 1}));
+  EXPECT_EQ(chosen_, (std::vector<int>{34}));
+  // Enter leaves Current on the item, Esc leaves Last alone.
+  EXPECT_EQ(subs_[2].Current, 0);
+  EXPECT_EQ(subs_[2].Last, 0);
+  EXPECT_EQ(bar_.Last, 1);
+  EXPECT_EQ(RowAttrs(2, 7, 8), Attrs(kSel, 2));  // the bar stands on "BW Views"
+  EXPECT_EQ(d.Pending(), 0u);
+}
+
+TEST_F(BarAndPullDowns, ClicksThatHitNothingAreIgnored) {
+  HeadlessDevice& d = host_.device;
+  d.Click(2, 15);                       // the gap between two bar items
+  d.Click(3, 8);                        // below "BW Views"
+  d.Click(2, 8, MouseEvent::kRight);    // another button
+  d.Wheel(2, 8, false);                 // the wheel on the bar
+  Type("{R}\r");                        // the keys still work: item 2 opens
+  d.Click(5, 25, MouseEvent::kMiddle);  // a middle click on "One"
+  d.Click(11, 25);                      // the bottom frame
+  d.Click(10, 25);                      // "Six"
+  Type("\x1b\x1b");
+  EXPECT_EQ(Run(), (std::vector<int>{2}));
+  EXPECT_EQ(chosen_, (std::vector<int>{26}));
+  EXPECT_EQ(d.Pending(), 0u);
+}
+
+TEST_F(MenuTest, WheelMovesThePullDownHighlightAsUpAndDown) {
+  ASSERT_TRUE(OpenWindow(4, 48, 12, 25, MakeAttr(14, 1), MakeAttr(14, 4), 3, 8, 2, 0));
+  MenuDef m = DosUtilitiesDef();
+  HeadlessDevice& d = host_.device;
+  // Anywhere on the screen; down steps over the disabled item 3, up wraps.
+  d.Wheel(1, 1, false);
+  d.Wheel(1, 1, false);
+  d.Click(7, 60);  // "Not Used": disabled, nothing happens
+  Type("\r");
+  PullDownMenu(m);
+  EXPECT_EQ(m.Current, 4);
+  d.Wheel(9, 60, true);
+  d.Wheel(9, 60, true);
+  d.Wheel(9, 60, true);
+  Type("\r");
+  PullDownMenu(m);
+  EXPECT_EQ(m.Current, 10);
+  EXPECT_EQ(m.Last, 0);
+  // The item clicked is highlighted as it is chosen.
+  d.Click(6, 49);
+  PullDownMenu(m);
+  EXPECT_EQ(m.Current, 2);
+  EXPECT_EQ(RowAttrs(6, 49, 71), Attrs(kSel, 23));
+  EXPECT_EQ(d.Pending(), 0u);
+  CloseWindow();
 }
 
 TEST_F(MenuTest, LeftAndRightWithoutABarAreIgnored) {
