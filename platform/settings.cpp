@@ -66,10 +66,38 @@ Section DrivesSection() {
   return {"drives", TakeDrive, [] { DriveEntries().clear(); }};
 }
 
+// [terminal], built in: all three programs run on the terminal.
+bool& MouseSetting() {
+  static bool on = true;
+  return on;
+}
+
+std::string TakeTerminalKey(std::string_view key, std::string_view value) {
+  if (key != "mouse") return "unknown key (mouse)";
+  const std::string v = Lower(value);
+  if (v == "on" || v == "yes" || v == "true" || v == "1") {
+    MouseSetting() = true;
+  } else if (v == "off" || v == "no" || v == "false" || v == "0") {
+    MouseSetting() = false;
+  } else {
+    return "\"" + std::string(value) + "\" is neither on nor off";
+  }
+  return {};
+}
+
+Section TerminalSection() {
+  return {"terminal", TakeTerminalKey, [] { MouseSetting() = true; }};
+}
+
+void AddBuiltIns(std::map<std::string, Section>& r) {
+  r.emplace("drives", DrivesSection());
+  r.emplace("terminal", TerminalSection());
+}
+
 std::map<std::string, Section>& Registry() {
   static std::map<std::string, Section> registry = [] {
     std::map<std::string, Section> r;
-    r.emplace("drives", DrivesSection());
+    AddBuiltIns(r);
     return r;
   }();
   return registry;
@@ -222,7 +250,12 @@ bool IsRegistered(std::string_view name) {
 
 void ResetRegistry() {
   Registry().clear();
-  Registry().emplace("drives", DrivesSection());
+  AddBuiltIns(Registry());
+}
+
+bool MouseAllowed() {
+  const char* no_mouse = std::getenv("NO_MOUSE");
+  return MouseSetting() && !(no_mouse && *no_mouse);
 }
 
 std::optional<std::string> DriveMappingProblem(std::string_view letter, std::string_view dir) {

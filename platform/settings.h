@@ -17,7 +17,8 @@
 // which Load reports with the line number. ForgetMyKeys (may be empty) puts
 // the section's values back to their defaults; Load calls it first, so a
 // reload starts afresh. Section names are matched without regard to case.
-// Built in: [drives] (below). The shell adds [logs] and [printer].
+// Built in: [drives] and [terminal] (below). The shell adds [logs] and
+// [printer].
 #pragma once
 
 #include <functional>
@@ -110,5 +111,10 @@ std::optional<std::string> DriveMappingProblem(std::string_view letter, std::str
 // finds fault with, each as 'BWQ_DRIVES: "ENTRY": what'. Empty when all is
 // well.
 std::vector<std::string> DrivesVariableProblems(std::string_view value);
+
+// [terminal]: "mouse = off" (or no, false, 0; on, yes, true and 1 are the
+// default) keeps the terminal from reporting the mouse. NO_MOUSE set and not
+// empty in the environment does the same. True when neither says so.
+bool MouseAllowed();
 
 }  // namespace bwq::settings

@@ -13,6 +13,13 @@
 // program the modes it may have left on (mouse reporting, bracketed paste,
 // application keys, a scrolling region) are reset before the repaint.
 //
+// Mouse reporting (xterm's, on a terminal whose terminfo entry has the
+// mouse key kmous) is turned on when a menu first waits for input (a
+// program without menus leaves the terminal's own selecting alone), unless
+// the user has turned it off (AllowMouse); it is off while the terminal is
+// handed over, while an answer is typed (Device::HoldMouse) and on every
+// way out, signals and Ctrl-Z included.
+//
 // Ctrl-Z (SIGTSTP) is handled here, unless the program was started with it
 // ignored: the handler gives the terminal back as for an ending signal,
 // stops the program with the default action, and once it is continued takes
@@ -63,6 +70,13 @@ class TerminalDevice : public Device {
   void Present(const ScreenMemory& screen) override;
   bool WaitKey(int timeout_ms) override;
   int TakeKey() override;
+  bool WaitInput(int timeout_ms) override;
+  bool TakeMouse(MouseEvent& event) override;
+  void HoldMouse(bool hold) override;
+  // Before Open: whether mouse reporting may be used (on unless told).
+  void AllowMouse(bool allowed);
+  // Whether mouse reporting is used on the open terminal.
+  bool Mouse() const;
   void Idle(int ms) override;
   void Bell() override;
   // The normal screen with the terminal's own modes, until the result goes;
@@ -91,10 +105,11 @@ void InstallTerminalSignalHandlers();
 // tells whether the program has a terminal to run on.
 std::string UnusableTerminalReason(const char* term, bool on_terminal);
 
-// The whole life of a program on the terminal: opens it, installs it with a
-// monotonic clock, sets the video-mode byte (7 on a terminal without
-// colours), runs body through RunProgram and gives its exit code. Without a
-// usable terminal it says why on standard error and gives 1.
+// The whole life of a program on the terminal: opens it (with the mouse as
+// settings::MouseAllowed says), installs it with a monotonic clock, sets the
+// video-mode byte (7 on a terminal without colours), runs body through
+// RunProgram and gives its exit code. Without a usable terminal it says why
+// on standard error and gives 1.
 int RunOnTerminal(int argc, char** argv, const std::function<void()>& body);
 
 }  // namespace bwq

@@ -17,6 +17,7 @@
 
 #include "platform/halt.h"
 #include "platform/key_decoder.h"
+#include "platform/settings.h"
 #include "platform/terminal/frame_writer.h"
 #include "platform/terminal/terminal.h"
 
@@ -38,8 +39,18 @@ struct RestoreState {
   // While a key is read on the handed-over terminal: the modes to put back.
   volatile sig_atomic_t pause_armed = 0;
   struct termios pause_modes {};
+  // Mouse reporting as last asked of the terminal; the leave sequence turns
+  // it off, and taking the terminal again after a stop turns it back on.
+  volatile sig_atomic_t mouse_on = 0;
 };
 RestoreState g_restore;
+
+// xterm's button reporting (presses and releases, no motion) in its SGR
+// form, which has no limit on rows and columns; a terminal that knows the
+// first but not the second reports in the X10 form, which the key decoder
+// reads too.
+constexpr std::string_view kMouseOn = "\033[?1000h\033[?1006h";
+constexpr std::string_view kMouseOff = "\033[?1006l\033[?1000l";
 
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // written by the SIGWINCH handler to end a poll
@@ -135,6 +146,7 @@ extern "C" void OnStop(int) {
     termios ours = ProgramModes(g_restore.modes);
     tcsetattr(g_restore.fd, TCSANOW, &ours);
     WriteAllFromSignal(g_restore.enter, g_restore.enter_len);
+    if (g_restore.mouse_on) WriteAllFromSignal(kMouseOn.data(), kMouseOn.size());
     g_restore.armed = 1;
     g_resized = 1;
     WakePoll();
@@ -169,6 +181,13 @@ int64_t NowMsMonotonic() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// Whether the terminal's terminfo entry names the key a mouse report
+// starts with: then it reports the mouse in xterm's way.
+bool ReportsMouse() {
+  const char* kmous = tigetstr(const_cast<char*>("kmous"));
+  return kmous && kmous != reinterpret_cast<const char*>(-1) && *kmous;
+}
+
 bool NoColorRequested() {
   const char* v = std::getenv("NO_COLOR");
   return v && *v;
@@ -198,8 +217,12 @@ struct TerminalDevice::Impl {
   const ScreenMemory* last = nullptr;
   bool last_mono = false;  // how the last screen was shown
   bool too_small = false;
-  bool repaint_due = false;  // taken back: every cell to paint at the next chance
-  std::string out;           // bytes for the terminal, sent by Send
+  bool repaint_due = false;   // taken back: every cell to paint at the next chance
+  std::string out;            // bytes for the terminal, sent by Send
+  bool mouse_allowed = true;  // the user's choice
+  bool mouse = false;         // reporting is used on this terminal
+  bool mouse_read = false;    // a reader has taken the mouse (WaitInput)
+  int mouse_holds = 0;
 
   bool IsOpen() const { return writer != nullptr; }
   bool OpenFiles(int input_fd, int output_fd, const char* term_type);
@@ -219,7 +242,27 @@ struct TerminalDevice::Impl {
   bool WriteNow(std::string_view bytes);
   void Suspend();
   void Resume();
+  // What gives the terminal back, mouse reporting off included.
+  std::string LeaveSequence() const;
+  // Asks for mouse reporting on or off as it should be now: on from the
+  // first wait of a reader that takes the mouse (a program without menus
+  // never has it), unless the terminal is handed over or an answer is
+  // being typed.
+  void SyncMouse();
+  // Waits as WaitKey and WaitInput do until ready() holds.
+  bool WaitFor(int timeout_ms, bool (KeyDecoder::*ready)() const);
 };
+
+std::string TerminalDevice::Impl::LeaveSequence() const {
+  return (mouse ? std::string(kMouseOff) : std::string()) + writer->LeaveSequence();
+}
+
+void TerminalDevice::Impl::SyncMouse() {
+  const bool want = mouse && mouse_read && !suspended && mouse_holds == 0;
+  if (want == static_cast<bool>(g_restore.mouse_on)) return;
+  out += want ? kMouseOn : kMouseOff;
+  g_restore.mouse_on = want;
+}
 
 bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* term_type) {
   if (!isatty(input_fd) || !isatty(output_fd)) return false;
@@ -247,10 +290,14 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   out_fd = o;
   colours = FrameWriter::ColoursOf(caps, NoColorRequested());
   writer = std::make_unique<FrameWriter>(caps, colours);
+  mouse = mouse_allowed && ReportsMouse();
+  mouse_read = false;
+  mouse_holds = 0;
 
   g_restore.modes = modes;
   g_restore.fd = o;
-  Keep(g_restore.leave, sizeof g_restore.leave, g_restore.leave_len, writer->LeaveSequence());
+  g_restore.mouse_on = 0;
+  Keep(g_restore.leave, sizeof g_restore.leave, g_restore.leave_len, LeaveSequence());
   Keep(g_restore.enter, sizeof g_restore.enter, g_restore.enter_len, writer->EnterSequence());
 
   if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
@@ -268,6 +315,7 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   ours = ProgramModes(modes);
   tcsetattr(fd, TCSANOW, &ours);
   out = writer->EnterSequence();
+  SyncMouse();
   AskSize();
   g_restore.armed = 1;
   mark_ms = NowMsMonotonic();
@@ -287,10 +335,11 @@ void TerminalDevice::Impl::Close() {
     sigaction(SIGTSTP, &sa, nullptr);
   }
   if (!suspended) {
-    out += writer->LeaveSequence();
+    out += LeaveSequence();
     Send();
     tcsetattr(fd, TCSANOW, &g_restore.modes);
   }
+  g_restore.mouse_on = 0;
   out.clear();
   close(fd);
   close(out_fd);
@@ -359,13 +408,15 @@ void TerminalDevice::Impl::Present(const ScreenMemory& s) {
   too_small = false;
   repaint_due = false;
   writer->Draw(s, last_mono, out);
+  SyncMouse();
   Send();
 }
 
 void TerminalDevice::Impl::Suspend() {
   if (!IsOpen() || suspended) return;
   g_restore.armed = 0;
-  out += writer->LeaveSequence();
+  out += LeaveSequence();
+  g_restore.mouse_on = 0;
   Send();
   tcsetattr(fd, TCSANOW, &g_restore.modes);
   suspended = true;
@@ -385,6 +436,7 @@ void TerminalDevice::Impl::Resume() {
   DrainWake();
   out += kModeReset;
   out += writer->EnterSequence();
+  SyncMouse();
   AskSize();
   repaint_due = true;
 }
@@ -400,6 +452,7 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
   // Taken back and nothing presented since (the screen memory did not
   // change): the screen as it is now.
   if (repaint_due && last) Present(*last);
+  if (!suspended) SyncMouse();
   Send();
   int left = decoder.MsUntilTimeout();
   if (left >= 0 && (wait_ms < 0 || left < wait_ms)) wait_ms = left;
@@ -471,22 +524,47 @@ void TerminalDevice::Present(const ScreenMemory& screen) {
   impl_->Present(screen);
 }
 
-bool TerminalDevice::WaitKey(int timeout_ms) {
-  Impl& d = *impl_;
-  if (d.decoder.HasKey()) return true;
-  if (!d.IsOpen()) return false;
+bool TerminalDevice::Impl::WaitFor(int timeout_ms, bool (KeyDecoder::*ready)() const) {
+  if ((decoder.*ready)()) return true;
+  if (!IsOpen()) return false;
   int64_t deadline = NowMsMonotonic() + std::max(0, timeout_ms);
   for (;;) {
     int wait = -1;
     if (timeout_ms >= 0) wait = static_cast<int>(std::max<int64_t>(0, deadline - NowMsMonotonic()));
-    d.Pump(wait);
-    if (d.decoder.HasKey()) return true;
+    Pump(wait);
+    if ((decoder.*ready)()) return true;
     if (timeout_ms >= 0 && NowMsMonotonic() >= deadline) return false;
   }
 }
 
+bool TerminalDevice::WaitKey(int timeout_ms) {
+  return impl_->WaitFor(timeout_ms, &KeyDecoder::HasKey);
+}
+
 int TerminalDevice::TakeKey() {
   return impl_->decoder.TakeKey();
+}
+
+bool TerminalDevice::WaitInput(int timeout_ms) {
+  impl_->mouse_read = true;
+  return impl_->WaitFor(timeout_ms, &KeyDecoder::HasInput);
+}
+
+bool TerminalDevice::TakeMouse(MouseEvent& event) {
+  return impl_->decoder.TakeMouse(event);
+}
+
+void TerminalDevice::HoldMouse(bool hold) {
+  int& holds = impl_->mouse_holds;
+  holds = std::max(0, holds + (hold ? 1 : -1));
+}
+
+void TerminalDevice::AllowMouse(bool allowed) {
+  impl_->mouse_allowed = allowed;
+}
+
+bool TerminalDevice::Mouse() const {
+  return impl_->mouse;
 }
 
 void TerminalDevice::Idle(int ms) {
@@ -620,6 +698,7 @@ int RunOnTerminal(int argc, char** argv, const std::function<void()>& body) {
   static MonotonicTime time;
   const char* name = argc > 0 && argv && argv[0] ? argv[0] : "program";
   if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+  device.AllowMouse(settings::MouseAllowed());
   if (!device.Open()) {
     int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     bool on_terminal = tty >= 0 || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));

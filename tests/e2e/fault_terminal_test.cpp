@@ -156,26 +156,37 @@ TEST_P(RepaintTest, CtrlLDrawsAScreenWrittenOverAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, RepaintTest, ::testing::Values("bwquen35", "quenmenu"));
 
-TEST_F(TerminalFaultTest, ModesAProgramLeavesOnAreResetWhenTheShellComesBack) {
+class ModesLeftOnTest : public TerminalFaultTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModesLeftOnTest, AreResetWhenTheShellComesBack) {
+  const bool mouse = GetParam();
+  if (!mouse) env_.emplace_back("NO_MOUSE", "1");
   WriteDataFiles();
-  // Mouse reporting (SGR form) and bracketed paste, then a line to end.
-  Script('a', "printf '\\033[?1000h\\033[?1006h\\033[?2004h'\nread line");
+  // Reporting of all mouse motion (SGR form) and bracketed paste, then a
+  // line to end.
+  Script('a', "printf '\\033[?1003h\\033[?1006h\\033[?2004h'\nread line");
   PtyTerminal term(Program("bwquen35"));
   WaitForMainScreen(term);
   OpenYourPrgs(term);
   const std::vector<std::string> before = Rows(term);
   term.Send("a");
   ASSERT_TRUE(term.WaitUntil([&] {
-    return !term.AltScreen() && term.MouseReporting() && term.BracketedPaste();
+    return !term.AltScreen() && term.Mouse() == PtyTerminal::MouseMode::kMove &&
+           term.BracketedPaste();
   })) << term.Dump();
   term.Send("\r");
   ASSERT_TRUE(term.WaitUntil([&] { return term.AltScreen() && Rows(term) == before; }))
       << term.Dump();
-  EXPECT_FALSE(term.MouseReporting());
+  // The shell's own mouse reporting (buttons only) is back, or none.
+  EXPECT_EQ(term.Mouse(), mouse ? PtyTerminal::MouseMode::kClick : PtyTerminal::MouseMode::kNone);
   EXPECT_FALSE(term.BracketedPaste());
   term.Signal(SIGTERM);
   ExpectEndedBy(term, SIGTERM);
 }
+
+INSTANTIATE_TEST_SUITE_P(Mouse, ModesLeftOnTest, ::testing::Bool(), [](const auto& param_info) {
+  return param_info.param ? "Shell" : "NoMouse";
+});
 
 }  // namespace
 }  // namespace bwq::testing

@@ -93,6 +93,38 @@ TEST_F(SettingsTest, MistakesNameTheirLine) {
                           "BWQuen.ini:2: \"callers\" comes before any [section]"));
 }
 
+TEST_F(SettingsTest, TheMouseIsTurnedOffByTheFileOrTheEnvironment) {
+  struct Case {
+    std::optional<std::string> no_mouse;
+    std::string text;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {std::nullopt, "", true},
+      {std::nullopt, "[Terminal]\nMouse = OFF\n", false},
+      {std::nullopt, "[terminal]\nmouse = no\n", false},
+      {std::nullopt, "[terminal]\nmouse = 0\n", false},
+      {std::nullopt, "[terminal]\nmouse = on\n", true},
+      {std::nullopt, "[terminal]\nmouse = true\n", true},
+      {"1", "", false},
+      {"yes", "[terminal]\nmouse = on\n", false},
+      {"", "", true},  // set but empty: as if not set
+  };
+  for (const Case& c : cases) {
+    testing::ScopedEnv no_mouse("NO_MOUSE", c.no_mouse);
+    EXPECT_THAT(LoadText(c.text), IsEmpty()) << c.text;
+    EXPECT_EQ(settings::MouseAllowed(), c.allowed) << c.text << c.no_mouse.value_or("(unset)");
+  }
+  EXPECT_THAT(LoadText("[terminal]\nmouse = maybe\n"),
+              ElementsAre("BWQuen.ini:2: [terminal] mouse: \"maybe\" is neither on nor off"));
+  EXPECT_THAT(LoadText("[terminal]\nkeyboard = us\n"),
+              ElementsAre("BWQuen.ini:2: [terminal] keyboard: unknown key (mouse)"));
+  // The editors read it too: no section of another program's.
+  EXPECT_THAT(LoadText("[terminal]\nmouse = off\n", {.unknown_sections_are_errors = false}),
+              IsEmpty());
+  EXPECT_FALSE(settings::MouseAllowed());
+}
+
 TEST_F(SettingsTest, DriveKeysAreCheckedLikeTheEnvironment) {
   EXPECT_EQ(settings::DriveMappingProblem("C", dir.Path()), std::nullopt);
   EXPECT_EQ(*settings::DriveMappingProblem("C", dir.Path("none")),

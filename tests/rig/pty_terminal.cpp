@@ -371,6 +371,44 @@ void PtyTerminal::SendKey(Key key) {
   Send(KeyBytes(key));
 }
 
+namespace {
+
+// The emulator's report of a mouse action, captured and then sent.
+std::string MouseReport(VTerm* vt, std::string*& captured, int row, int col,
+                        const std::function<void()>& act) {
+  std::string out;
+  captured = &out;
+  vterm_mouse_move(vt, row - 1, col - 1, VTERM_MOD_NONE);
+  act();
+  captured = nullptr;
+  return out;
+}
+
+}  // namespace
+
+std::string PtyTerminal::Click(int row, int col) {
+  // libvterm reports the mouse also when no reporting was asked for; a
+  // terminal does not.
+  if (!MouseReporting()) return {};
+  VTerm* vt = impl_->vt;
+  std::string bytes = MouseReport(vt, impl_->captured, row, col, [vt] {
+    vterm_mouse_button(vt, 1, true, VTERM_MOD_NONE);
+    vterm_mouse_button(vt, 1, false, VTERM_MOD_NONE);
+  });
+  Send(bytes);
+  return bytes;
+}
+
+std::string PtyTerminal::Wheel(int row, int col, bool up) {
+  if (!MouseReporting()) return {};
+  VTerm* vt = impl_->vt;
+  std::string bytes = MouseReport(vt, impl_->captured, row, col, [vt, up] {
+    vterm_mouse_button(vt, up ? 4 : 5, true, VTERM_MOD_NONE);
+  });
+  Send(bytes);
+  return bytes;
+}
+
 void PtyTerminal::Signal(int sig) {
   if (impl_->pid > 0 && !impl_->reaped) kill(impl_->pid, sig);
 }
@@ -539,6 +577,19 @@ bool PtyTerminal::MouseReporting() const {
   return impl_->mouse != VTERM_PROP_MOUSE_NONE;
 }
 
+PtyTerminal::MouseMode PtyTerminal::Mouse() const {
+  switch (impl_->mouse) {
+    case VTERM_PROP_MOUSE_CLICK:
+      return MouseMode::kClick;
+    case VTERM_PROP_MOUSE_DRAG:
+      return MouseMode::kDrag;
+    case VTERM_PROP_MOUSE_MOVE:
+      return MouseMode::kMove;
+    default:
+      return MouseMode::kNone;
+  }
+}
+
 bool PtyTerminal::BracketedPaste() const {
   // The emulator brackets a paste only when the mode is on.
   std::string out;
@@ -559,6 +610,7 @@ std::string PtyTerminal::TerminalProblems() const {
   if (AltScreen()) problems += "the alternate screen is still on; ";
   if (!CursorVisible()) problems += "the cursor is hidden; ";
   if (!EchoAndCanonical()) problems += "echo or line mode is off; ";
+  if (MouseReporting()) problems += "mouse reporting is still on; ";
   return problems;
 }
 

@@ -118,6 +118,12 @@ class PtyTerminal {
 
   void Send(std::string_view bytes);
   void SendKey(Key key);
+  // A press and release of the left button, or one step of the wheel, at a
+  // 1-based row and column, as the emulator reports them in the mode the
+  // program has asked for; gives the bytes sent (none when the program
+  // asked for no mouse reporting).
+  std::string Click(int row, int col);
+  std::string Wheel(int row, int col, bool up);
   void Signal(int sig);
   // Changes the pseudo-terminal's size (the program gets SIGWINCH).
   void Resize(int rows, int cols);
@@ -155,12 +161,17 @@ class PtyTerminal {
   // Whether the program has left mouse reporting (any kind) or bracketed
   // paste turned on.
   bool MouseReporting() const;
+  // Which mouse reporting: none, buttons (click), buttons and drags, or
+  // all motion.
+  enum class MouseMode { kNone, kClick, kDrag, kMove };
+  MouseMode Mouse() const;
   bool BracketedPaste() const;
   // The pseudo-terminal's own device (/dev/pts/N), for writing to the
   // screen as a background job of the program would.
   std::string DeviceName() const;
   // What is wrong with the terminal once the program has ended: the
-  // alternate screen still on, the cursor hidden, echo or line mode off.
+  // alternate screen still on, the cursor hidden, echo or line mode off,
+  // mouse reporting on.
   // Empty when it is intact.
   std::string TerminalProblems() const;
   // Bytes the program has written so far.

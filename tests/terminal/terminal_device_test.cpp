@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/exec.h"
 #include "platform/host.h"
@@ -52,6 +53,10 @@ class TerminalDeviceTest : public ::testing::Test {
     return out;
   }
   void Fill(char ch, uint8_t attr) { Screen().Clear(static_cast<uint8_t>(ch), attr); }
+  // Bytes as the terminal sends them.
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 
   TerminalDevice device;
   MonotonicTime time_;
@@ -116,6 +121,89 @@ TEST_F(TerminalDeviceTest, PauseLineInTheColoursTheScreenWasShownIn) {
     const std::string text = Written();
     EXPECT_EQ(text, mode == 7 ? "Press" : "\x1b[93m\x1b[44mPress\x1b(B\x1b[m");
   }
+}
+
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+
+bool Has(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Mouse reporting is on from the first wait of a menu, off while an answer
+// is typed, while the terminal is handed over and once it is given back;
+// each change is asked once.
+TEST_F(TerminalDeviceTest, MouseReportingFollowsWhoHasTheTerminal) {
+  EXPECT_TRUE(device.Mouse());
+  Fill('M', 0x1E);
+  host::Flush();
+  device.Idle(1);
+  std::string out = Written();
+  EXPECT_FALSE(Has(out, kMouseOn)) << out;  // no menu has waited yet
+  EXPECT_FALSE(device.WaitInput(0));
+  EXPECT_EQ(Written(), kMouseOn);
+  {
+    host::MouseHeldOff typing;
+    host::MouseHeldOff nested;
+    device.Idle(1);
+    EXPECT_EQ(Written(), kMouseOff);
+  }
+  device.Idle(1);
+  EXPECT_EQ(Written(), kMouseOn);
+  device.Idle(1);
+  EXPECT_EQ(Written(), "");
+  {
+    std::unique_ptr<HandedOver> terminal = device.Suspend();
+    out = Written();
+    EXPECT_TRUE(Has(out, kMouseOff)) << out;
+    EXPECT_LT(out.find(kMouseOff), out.find("\x1b[?1049l")) << out;
+  }
+  device.Idle(1);
+  out = Written();
+  EXPECT_TRUE(Has(out, kMouseOn)) << out;
+  device.Shutdown();
+  out = Written();
+  EXPECT_TRUE(Has(out, kMouseOff)) << out;
+}
+
+TEST_F(TerminalDeviceTest, MouseReportsAreInputForTheMenusOnly) {
+  Type("\x1b[<0;5;3Mx");
+  host::Input in = host::ReadInput();
+  ASSERT_TRUE(in.IsMouse());
+  EXPECT_EQ(in.mouse, (MouseEvent{MouseEvent::Kind::kPress, MouseEvent::kLeft, 3, 5}));
+  in = host::ReadInput();
+  EXPECT_EQ(in.key, 'x');
+  // A reader of keys passes reports over, also one put back for a menu.
+  host::UnreadMouse(MouseEvent{});
+  Type("\x1b[<65;1;1My");
+  EXPECT_EQ(host::ReadKey(), 'y');
+  EXPECT_FALSE(host::KeyPressed());
+}
+
+// Turned off by the user, or on a terminal whose terminfo entry knows no
+// mouse: never a word of it, also not on the way out.
+TEST_F(TerminalDeviceTest, NoMouseWhereNotWantedOrNotKnown) {
+  for (const char* type : {"xterm-256color", "vt100"}) {
+    SCOPED_TRACE(type);
+    device.Shutdown();
+    Written();
+    device.AllowMouse(std::string_view(type) == "vt100");
+    ASSERT_TRUE(device.OpenOn(slave_, type));
+    EXPECT_FALSE(device.Mouse());
+    Fill('M', 0x1E);
+    host::Flush();
+    device.WaitInput(0);
+    { host::MouseHeldOff typing; }
+    device.Idle(1);
+    { std::unique_ptr<HandedOver> terminal = device.Suspend(); }
+    host::Flush();
+    device.Shutdown();
+    const std::string out = Written();
+    EXPECT_FALSE(Has(out, "\x1b[?1000h")) << out;
+    EXPECT_FALSE(Has(out, "\x1b[?1006h")) << out;
+    EXPECT_FALSE(Has(out, kMouseOff)) << out;
+  }
+  device.AllowMouse(true);
 }
 
 }  // namespace
