@@ -184,8 +184,7 @@ int64_t NowMsMonotonic() {
 // Whether the terminal's terminfo entry names the key a mouse report
 // starts with: then it reports the mouse in xterm's way.
 bool ReportsMouse() {
-  const char* kmous = tigetstr(const_cast<char*>("kmous"));
-  return kmous && kmous != reinterpret_cast<const char*>(-1) && *kmous;
+  return !TerminfoString("kmous").empty();
 }
 
 bool NoColorRequested() {
