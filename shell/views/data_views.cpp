@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/dos/dos_error.h"
+#include "platform/host.h"
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
@@ -77,13 +78,14 @@ void ShowList(const std::vector<std::string>& lines, std::string_view footer) {
         break;
       case editor::kExtended + key::kF7: {
         std::size_t next = 0;
-        std::string failure = PrintLines([&](std::string& line) {
+        WriteRow(w.Height() - 1, " Printing... Esc cancels.");
+        host::Flush();
+        PrintOutcome outcome = PrintLines([&](std::string& line) {
           if (next >= lines.size()) return false;
           line = lines[next++];
           return true;
         });
-        message = failure.empty() ? "Printed " + std::to_string(lines.size()) + " lines."
-                                  : "Not printed: " + failure;
+        message = PrintReport(outcome, "Printed " + std::to_string(lines.size()) + " lines.");
         break;
       }
       default:

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/dos/dos_error.h"
+#include "platform/host.h"
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
@@ -297,12 +298,13 @@ class RecordEditor {
   }
 
   void Print(long count) {
-    Line(Height() - 1, " Printing...");
+    Line(Height() - 1, " Printing... Esc cancels.");
+    host::Flush();
     const int digits = Digits(count);
     long index = -1;
     std::vector<uint8_t> run;
     long run_first = 0, run_got = 0;
-    std::string failure = PrintLines([&](std::string& line) {
+    PrintOutcome outcome = PrintLines([&](std::string& line) {
       if (index < 0) {
         line = layout_.file + ": " + std::to_string(count) + " records";
         ++index;
@@ -320,8 +322,7 @@ class RecordEditor {
       ++index;
       return true;
     });
-    message_ = failure.empty() ? "Printed " + std::to_string(std::max(0L, index)) + " records."
-                               : "Not printed: " + failure;
+    message_ = PrintReport(outcome, "Printed " + std::to_string(std::max(0L, index)) + " records.");
   }
 
   void Help() {

@@ -1,6 +1,7 @@
 // The layouts as the settings file gives them.
 #include <gtest/gtest.h>
 
+#include "platform/host.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
 #include "shell/views/layouts.h"
@@ -25,6 +26,7 @@ class LayoutSettingsTest : public ::testing::Test {
     return settings::LoadFile(dir.Path("BWQuen.ini"));
   }
   bwq::testing::DosTestDir dir;
+  HeadlessHost host;  // printing looks for Esc
 };
 
 TEST_F(LayoutSettingsTest, EachSectionBecomesTheLayoutOfItsEntry) {
@@ -82,7 +84,7 @@ TEST_F(LayoutSettingsTest, ListsPrintThroughThePrinterChannel) {
               if (n == 2) return false;
               line = "line " + std::to_string(++n);
               return true;
-            }),
+            }).failure,
             "");
   EXPECT_EQ(dir.ReadFile("printed.txt"), "line 1\nline 2\n");
 }

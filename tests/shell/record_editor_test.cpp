@@ -186,7 +186,7 @@ TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
   SetListPrinter([&](const LineSource& next) {
     std::string line;
     while (next(line)) printed.push_back(line);
-    return std::string();
+    return PrintOutcome{static_cast<long>(printed.size()), false, ""};
   });
   host.device.TypeExtended(key::kF7);
   RunUntilKeysEnd();
@@ -195,10 +195,22 @@ TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
                                       "   3  Cy Carver", "   4  Dee Dyer", "   5  Eve Ember"}));
   EXPECT_EQ(Row(18), " Printed 5 records.");
 
-  SetListPrinter([](const LineSource&) { return std::string("lp: no such printer"); });
-  host.device.TypeExtended(key::kF7);
-  RunUntilKeysEnd();
-  EXPECT_EQ(Row(18), " Not printed: lp: no such printer");
+  // What the status line says of a failure before, and part-way, and of Esc.
+  const struct {
+    PrintOutcome outcome;
+    std::string said;
+  } cases[] = {
+      {{0, false, "lp: no such printer"}, " Not printed: lp: no such printer"},
+      {{3, false, "exit status 3: out of paper"},
+       " Printing failed after 3 lines: exit status 3: out of paper"},
+      {{1, true, ""}, " Printing cancelled after 1 line."},
+  };
+  for (const auto& c : cases) {
+    SetListPrinter([&](const LineSource&) { return c.outcome; });
+    host.device.TypeExtended(key::kF7);
+    RunUntilKeysEnd();
+    EXPECT_EQ(Row(18), c.said);
+  }
 }
 
 // More fields than rows: the form pages with PgUp/PgDn, letters from A on
