@@ -68,13 +68,19 @@ void WriteAllFromSignal(const char* bytes, std::size_t len) {
 // Our modes on top of the terminal's: keys one by one without echo, Enter
 // as CR, and no CR added to a line feed (a line feed moves the cursor down).
 // Ctrl-C still ends the program, with the terminal given back.
-termios ProgramModes(const termios& modes) {
+// Keys one by one without echo, on top of the given modes.
+termios SingleKeyModes(const termios& modes) {
   termios t = modes;
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
-  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
+  return t;
+}
+
+termios ProgramModes(const termios& modes) {
+  termios t = SingleKeyModes(modes);
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   return t;
 }
 
@@ -131,8 +137,12 @@ void CatchStop() {
 extern "C" void OnStop(int) {
   int saved = errno;
   const bool held = g_restore.armed;
+  const bool pausing = g_restore.pause_armed;  // a key read on the handed-over terminal
   RestoreFromSignal();
-  signal(SIGTSTP, SIG_DFL);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, nullptr);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
@@ -150,6 +160,12 @@ extern "C" void OnStop(int) {
     g_restore.armed = 1;
     g_resized = 1;
     WakePoll();
+  } else if (pausing) {
+    // The key read goes on in single keys without echo.
+    tcgetattr(g_restore.fd, &g_restore.pause_modes);
+    termios raw = SingleKeyModes(g_restore.pause_modes);
+    g_restore.pause_armed = 1;
+    tcsetattr(g_restore.fd, TCSANOW, &raw);
   }
   errno = saved;
 }
@@ -621,10 +637,7 @@ int TerminalDevice::HandOver::ReadKey() {
   termios saved{};
   bool have = tcgetattr(d_.fd, &saved) == 0;
   if (have) {
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    termios raw = SingleKeyModes(saved);
     // A signal that ends the program during the read puts the modes back.
     g_restore.pause_modes = saved;
     g_restore.pause_armed = 1;

@@ -290,5 +290,35 @@ TEST(TerminalStop, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   EXPECT_TRUE(t.WaitExit().exited);
 }
 
+// Ctrl-Z while a key is read on the handed-over terminal: the program stops
+// without taking the terminal, and continued, the read goes on key by key.
+TEST(TerminalStop, CtrlZDuringTheHandedOverKeyRead) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs a shell with job control";
+  rig::ProgramOptions o;
+  o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "job$ "}, {"HISTFILE", "/dev/null"}};
+  PtyTerminal t(o);
+  ASSERT_TRUE(t.Started()) << t.Error();
+  ASSERT_TRUE(t.WaitForText("job$ ")) << t.Dump();
+  t.Send(std::string(BWQ_BIN_DIR) + "/tests/kitdemo --child\r");
+  ASSERT_TRUE(t.WaitForTextAt(25, 40, "BY*U")) << t.Dump();
+  t.SendKey(Key::kEnd);
+  t.SendKey(Key::kEnter);
+  ASSERT_TRUE(t.WaitForText("Child here. Press a key.")) << t.Dump();
+  t.Send("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(t.WaitForText("Stopped")) << t.Dump();
+  t.Send("fg\r");
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.EchoAndCanonical(); })) << t.Dump();
+  // Still handed over: nothing of the program's screen comes back yet.
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_TRUE(t.HasText("Child here. Press a key.")) << t.Dump();
+  t.Send("x");
+  ASSERT_TRUE(t.WaitForText("Back from child, key 120")) << t.Dump();
+  t.SendKey(Key::kEsc);
+  ASSERT_TRUE(t.WaitForText("job$ ")) << t.Dump();
+  t.Send("exit\r");
+  EXPECT_TRUE(t.WaitExit().exited);
+}
+
 }  // namespace
 }  // namespace bwq
