@@ -234,13 +234,17 @@ bool SameFile(const std::string& host_a, const std::string& host_b) {
          a.st_ino == b.st_ino;
 }
 
-bool SameFile(const BlockFile& open, std::string_view dos_name) {
+bool SameFile(int fd, const std::string& host_path) {
   struct stat a {};
-  if (open.Fd() < 0 || fstat(open.Fd(), &a) != 0) return false;
-  Resolved r = ResolveExisting(dos_name);
   struct stat b {};
-  return r.error == 0 && stat(r.host_path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  return fd >= 0 && fstat(fd, &a) == 0 && stat(host_path.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameFile(const BlockFile& open, std::string_view dos_name) {
+  if (open.Fd() < 0) return false;
+  Resolved r = ResolveExisting(dos_name);
+  return r.error == 0 && SameFile(open.Fd(), r.host_path);
 }
 
 int Erase(std::string_view dos_name) {

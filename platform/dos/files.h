@@ -101,6 +101,9 @@ int Rename(std::string_view old_name, std::string_view new_name);
 // or another drive letter mapped onto the same directory all are. False
 // when either does not exist.
 bool SameFile(const std::string& host_a, const std::string& host_b);
+// Whether host_path names the very file (or directory) open on fd; false
+// when fd is not open or the name does not exist.
+bool SameFile(int fd, const std::string& host_path);
 // Whether dos_name names an existing file that is the very file open.
 bool SameFile(const BlockFile& open, std::string_view dos_name);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/files.h"
 
 namespace bwq::shell::views {
 namespace {
@@ -54,14 +55,6 @@ int WriteAll(int fd, const uint8_t* data, std::size_t size) {
   return dos::kOk;
 }
 
-// The directory is still where the file was found (it was not moved or
-// removed while the pack ran).
-bool SameDirectory(int dir_fd, const std::string& dir_path) {
-  struct stat a, b;
-  return fstat(dir_fd, &a) == 0 && stat(dir_path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
-}
-
 class Packer {
  public:
   Packer(RecordStore& store, const PackFault& fault) : store_(store), fault_(fault) {}
@@ -105,7 +98,9 @@ class Packer {
     if (closing != 0 && errno != EINTR) return Abandon(dos::FromWriteErrno(errno));
 
     if (Step(PackStep::kBackup)) return result_;
-    if (!SameDirectory(dir_.fd, dir_path_)) return Abandon(dos::kPathNotFound);
+    // The directory is still where the file was found (it was not moved or
+    // removed while the pack ran).
+    if (!dos::SameFile(dir_.fd, dir_path_)) return Abandon(dos::kPathNotFound);
     // The old file keeps its name until the new one takes it: the backup is
     // a second name of it, not a copy.
     if (unlinkat(dir_.fd, result_.backup_name.c_str(), 0) != 0 && errno != ENOENT) {
@@ -116,7 +111,7 @@ class Packer {
     }
 
     if (Step(PackStep::kReplace)) return result_;
-    if (!SameDirectory(dir_.fd, dir_path_)) return Abandon(dos::kPathNotFound);
+    if (!dos::SameFile(dir_.fd, dir_path_)) return Abandon(dos::kPathNotFound);
     if (renameat(dir_.fd, temp_name_.c_str(), dir_.fd, name_.c_str()) != 0) {
       return Abandon(dos::FromErrno(errno));
     }

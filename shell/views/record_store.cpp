@@ -1,8 +1,7 @@
 #include "shell/views/record_store.h"
 
-#include <sys/stat.h>
-
 #include "platform/dos/dos_error.h"
+#include "platform/dos/files.h"
 
 namespace bwq::shell::views {
 
@@ -34,9 +33,7 @@ long RecordStore::Count() const {
 }
 
 bool RecordStore::StillNamed() const {
-  struct stat open, named;
-  return fstat(file_.Fd(), &open) == 0 && stat(file_.HostPath().c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  return dos::SameFile(file_.Fd(), file_.HostPath());
 }
 
 int RecordStore::Read(long index, Record& record) const {
