@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
+#include "shell/menu_tables.h"
 #include "shell/ratio.h"
 #include "shell/shell_state.h"
 #include "shell/views/entries.h"
@@ -29,11 +30,29 @@ namespace {
 
 constexpr std::string_view kNoEditor = "This entry has no editor in this version.";
 
+// The menu text of the "BW Views" entry that routine stands behind.
+std::string_view LabelOf(void (*routine)()) {
+  for (const ViewEntry& e : ViewsEntries) {
+    if (const auto* run = e.run.target<void (*)()>(); run && *run == routine) return e.label;
+  }
+  return {};
+}
+
 void Editor(std::string_view section, const EditorOptions& options) {
   if (const layout::Layout* l = FindLayout(section)) {
     RunRecordEditor(*l, options);
   } else {
     MissingLayout(section);
+  }
+}
+
+// The entry behind routine shows its file read-only where the settings file
+// gives the section's layout; without one it has nothing behind it.
+void Viewer(std::string_view section, void (*routine)()) {
+  if (const layout::Layout* l = FindLayout(section)) {
+    RunRecordEditor(*l, {.read_only = true});
+  } else {
+    NotInThisVersion(LabelOf(routine), kNoEditor);
   }
 }
 
@@ -195,11 +214,7 @@ void TarvexRatios() {
 }
 
 void UsersPointers() {
-  if (const layout::Layout* l = FindLayout("userpointers")) {
-    RunRecordEditor(*l, {.read_only = true});
-  } else {
-    NotInThisVersion("Users Pointers", kNoEditor);
-  }
+  Viewer("userpointers", UsersPointers);
 }
 
 void PackUsers() {
@@ -253,11 +268,7 @@ void PackUsers() {
 }
 
 void MessageInfo() {
-  if (const layout::Layout* l = FindLayout("messageinfo")) {
-    RunRecordEditor(*l, {.read_only = true});
-  } else {
-    NotInThisVersion("Message Info", kNoEditor);
-  }
+  Viewer("messageinfo", MessageInfo);
 }
 
 }  // namespace bwq::shell::views
