@@ -1,6 +1,7 @@
 #include "screen/text_viewer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/dos/text_file.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kFollowMs = 1000;       // how often a growing file is looked at
 constexpr int kSideStep = 8;          // columns per Left/Right
-constexpr int kStatusWidth = 18;      // the position field on the bottom frame
+constexpr int kStatusWidth = 34;      // the position field on the bottom frame
 constexpr std::size_t kMaxFind = 60;  // characters of a search text
 
 // Waits for one key; gives the character, or 256 + the scan code of an
@@ -93,7 +94,8 @@ class Viewer {
       : file_(file), options_(options), in_(InsideOfTopWindow()), box_(TopWindow()) {
     SaveStatusCells();
   }
-  void Run() {
+  // Runs until Esc; gives why the file could no longer be read, or "".
+  std::string Run() {
     if (options_.start_at_end) {
       ToEnd();
     } else {
@@ -102,6 +104,7 @@ class Viewer {
     bool redraw = true;
     for (;;) {
       if (redraw) Draw();
+      if (file_.ReadError() != 0) return std::strerror(file_.ReadError());
       redraw = true;
       // At the end a growing log is looked at once a second; elsewhere the
       // viewer sleeps until a key comes.
@@ -110,8 +113,9 @@ class Viewer {
         continue;
       }
       int k = NextKey();
-      if (k == key::kEsc) return;
+      if (k == key::kEsc) return {};
       Act(k);
+      name_ = file_.LookAtName();
     }
   }
 
@@ -179,7 +183,11 @@ class Viewer {
 
   // Gives true when the page changed.
   bool Follow() {
-    switch (file_.Refresh()) {
+    dos::TextFile::Name was = name_;
+    dos::TextFile::Change change = file_.Refresh();
+    name_ = file_.LookAtName();
+    if (name_ != was && change == dos::TextFile::Change::kNone) return true;
+    switch (change) {
       case dos::TextFile::Change::kGrew:
         // The page was at the end; it stays there.
         FillPage();
@@ -336,6 +344,9 @@ class Viewer {
       int64_t end = std::max<int64_t>(1, file_.End());
       status = std::to_string(std::min<int64_t>(100, bottom_ * 100 / end)) + "%";
     }
+    // What is shown stays readable when the file goes; the field says so.
+    if (name_ == dos::TextFile::Name::kRemoved) status += ", file removed";
+    if (name_ == dos::TextFile::Name::kReplaced) status += ", file replaced";
     status = " " + status + " ";
     int col = StatusLeft() + kStatusWidth - static_cast<int>(status.size());
     WriteDirect(StatusRow(), std::max(StatusLeft(), col), status, box_.frame_attr);
@@ -353,6 +364,7 @@ class Viewer {
   int widest_ = 0;
   std::string find_text_;
   std::optional<int64_t> match_;
+  dos::TextFile::Name name_ = dos::TextFile::Name::kSame;
   std::vector<std::pair<uint8_t, uint8_t>> saved_status_;
 };
 
@@ -387,10 +399,15 @@ void ViewTextFile(const std::string& host_path, const ViewerOptions& options) {
     ShowMessageAndWait({options.name + " is empty."});
     return;
   }
+  std::string failed;
   {
     Viewer viewer(file, options);
-    viewer.Run();
+    failed = viewer.Run();
     viewer.RestoreStatusCells();
+  }
+  if (!failed.empty()) {
+    ShowMessageAndWait({options.name + " can no longer be read: " + failed + "."});
+    return;
   }
   InsideOfTopWindow().Clear(TopWindow().text_attr);
 }

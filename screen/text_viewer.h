@@ -5,7 +5,11 @@
 // how far the page reaches, in percent of the bytes, where the number is not
 // known) shows at the right of the bottom frame line, clear of the frame's
 // title and hint. At the end of a file that grows, the new lines show within
-// a second; waiting anywhere else wakes for keys only.
+// a second; waiting anywhere else wakes for keys only. A file removed while
+// it is shown stays readable, and the position field says "file removed"
+// (or "file replaced" until the end of the old text is reached and the new
+// file is followed, as when a log is moved aside and begun afresh). A file
+// that can no longer be read ends the view with a message and its reason.
 #pragma once
 
 #include <string>

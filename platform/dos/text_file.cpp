@@ -99,32 +99,54 @@ TextFile::~TextFile() {
   Close();
 }
 
+namespace {
+
+// A descriptor of host_path opened for reading, or -1 and why not.
+int OpenRegular(const std::string& host_path, int64_t& size, std::string& why) {
+  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file";
+  } else {
+    size = st.st_size;
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+}  // namespace
+
 std::string TextFile::Open(const std::string& host_path) {
   Close();
-  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::strerror(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = errno;
-    close(fd);
-    return S_ISDIR(st.st_mode)    ? "it is a directory"
-           : !S_ISREG(st.st_mode) ? "not a regular file"
-                                  : std::strerror(err);
-  }
-  fd_ = fd;
-  path_ = host_path;
-  size_ = end_ = st.st_size;
-  ctrl_z_ = -1;
-  read_error_ = 0;
-  for (Block& b : blocks_) b = Block{};
-  // A Ctrl-Z near the start is known at once (an "empty" text shows so).
-  if (size_ > 0) Fetch(0);
+  std::string why;
+  int64_t size = 0;
+  int fd = OpenRegular(host_path, size, why);
+  if (fd < 0) return why;
+  Adopt(fd, host_path, size);
   if (read_error_ != 0) {
-    std::string why = std::strerror(read_error_);
+    why = std::strerror(read_error_);
     Close();
     return why;
   }
   return {};
+}
+
+void TextFile::Adopt(int fd, const std::string& host_path, int64_t size) {
+  Close();
+  fd_ = fd;
+  path_ = host_path;
+  size_ = end_ = size;
+  ctrl_z_ = -1;
+  read_error_ = 0;
+  // A Ctrl-Z near the start is known at once (an "empty" text shows so).
+  if (size_ > 0) Fetch(0);
 }
 
 void TextFile::Close() {
@@ -135,17 +157,29 @@ void TextFile::Close() {
   for (Block& b : blocks_) b = Block{};
 }
 
+TextFile::Name TextFile::LookAtName() const {
+  struct stat open_one;
+  struct stat named;
+  if (fd_ < 0 || fstat(fd_, &open_one) != 0) return Name::kRemoved;
+  if (stat(path_.c_str(), &named) != 0) return errno == ENOENT ? Name::kRemoved : Name::kSame;
+  return named.st_ino == open_one.st_ino && named.st_dev == open_one.st_dev ? Name::kSame
+                                                                            : Name::kReplaced;
+}
+
 TextFile::Change TextFile::Refresh() {
   if (fd_ < 0) return Change::kGone;
   struct stat st;
   if (fstat(fd_, &st) != 0) return Change::kGone;
   // A log moved aside and begun afresh under its name: the new one is read.
-  struct stat named;
-  if (stat(path_.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
-      (named.st_ino != st.st_ino || named.st_dev != st.st_dev)) {
-    std::string path = path_;
-    if (Open(path).empty()) return Change::kShrank;
-    return Change::kGone;
+  if (LookAtName() == Name::kReplaced) {
+    std::string why;
+    int64_t size = 0;
+    int fd = OpenRegular(path_, size, why);
+    if (fd >= 0) {
+      std::string path = path_;
+      Adopt(fd, path, size);
+      return Change::kShrank;
+    }
   }
   int64_t old_size = size_;
   if (st.st_size == old_size) return Change::kNone;

@@ -42,8 +42,14 @@ class TextFile {
   enum class Change { kNone, kGrew, kShrank, kGone };
   // Looks at the file's size again (for a log that grows while it is shown).
   // A file that has been replaced under its name (a log moved aside and
-  // begun afresh) is opened again and counts as shrunk.
+  // begun afresh) is opened again and counts as shrunk; while the new one
+  // cannot be opened, the old one stays.
   Change Refresh();
+
+  // What the file's name stands for now: the open file, nothing (it was
+  // removed; what is open still reads), or another file.
+  enum class Name { kSame, kRemoved, kReplaced };
+  Name LookAtName() const;
 
   // Lines are named by the byte offset where they start; the first is 0. The
   // file holds no line when End() is 0; a line end at the end of the text
@@ -80,6 +86,8 @@ class TextFile {
   // end); and those from the start of offset's block up to it.
   std::string_view After(int64_t offset);
   std::string_view Before(int64_t offset);
+  // Takes over an open descriptor of a regular file.
+  void Adopt(int fd, const std::string& host_path, int64_t size);
   const Block& Fetch(int64_t number);
   int ByteAt(int64_t offset);  // -1 past the end
   // Where the run of bytes without a line end that reaches offset starts

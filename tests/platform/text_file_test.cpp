@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -113,9 +114,29 @@ TEST_F(TextFileTest, GrowingFileShowsItsNewLines) {
   EXPECT_EQ(f.Refresh(), TextFile::Change::kShrank);
   EXPECT_THAT(Forward(f), ElementsAreArray({"new one", "and more"}));
   // Gone without a successor: what was read stays.
+  EXPECT_EQ(f.LookAtName(), TextFile::Name::kSame);
   std::filesystem::remove(dir.Path("t.log"));
+  EXPECT_EQ(f.LookAtName(), TextFile::Name::kRemoved);
   EXPECT_EQ(f.Refresh(), TextFile::Change::kNone);
   EXPECT_THAT(Forward(f), ElementsAreArray({"new one", "and more"}));
+  // Something that cannot be read put under the name: the old file stays.
+  std::filesystem::create_directory(dir.Path("t.log"));
+  EXPECT_EQ(f.LookAtName(), TextFile::Name::kReplaced);
+  EXPECT_EQ(f.Refresh(), TextFile::Change::kNone);
+  EXPECT_THAT(Forward(f), ElementsAreArray({"new one", "and more"}));
+  std::filesystem::remove(dir.Path("t.log"));
+  if (geteuid() != 0) {  // permissions do not hold for root
+    dir.WriteFile("t.log", "secret\n");
+    std::filesystem::permissions(dir.Path("t.log"), std::filesystem::perms::none);
+    EXPECT_EQ(f.Refresh(), TextFile::Change::kNone);
+    EXPECT_THAT(Forward(f), ElementsAreArray({"new one", "and more"}));
+    std::filesystem::remove(dir.Path("t.log"));
+  }
+  // A readable one in its place is followed.
+  dir.WriteFile("t.log", "third\n");
+  EXPECT_EQ(f.Refresh(), TextFile::Change::kShrank);
+  EXPECT_EQ(f.LookAtName(), TextFile::Name::kSame);
+  EXPECT_THAT(Forward(f), ElementsAreArray({"third"}));
 }
 
 TEST_F(TextFileTest, FindWithoutRegardToCaseRoundTheEnd) {

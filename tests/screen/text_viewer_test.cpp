@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -47,10 +48,10 @@ class TextViewerTest : public ::testing::Test {
       ADD_FAILURE() << "the viewer returned before its keys ran out";
     } catch (OutOfKeys&) {
     }
-    std::string field = RowText(25, 58, 78);
+    std::string field = RowText(25, 40, 78);
     std::size_t text = field.find(' ');
     status = text == std::string::npos ? "" : field.substr(text);
-    EXPECT_EQ(field.substr(0, text), Repeat("═", 21 - static_cast<int>(status.size())));
+    EXPECT_EQ(field.substr(0, text), Repeat("═", 39 - static_cast<int>(status.size())));
     for (int c = 1; c <= 80; ++c) Screen().Put(25, c, frame_chars[c - 1], frame_attrs[c - 1]);
   }
   static std::string Repeat(const std::string& s, int n) {
@@ -208,6 +209,47 @@ TEST_F(TextViewerTest, GrowingLogShowsItsNewLinesWithinASecond) {
   device.stop_at = time.now_ms + 10'000;
   View(true);
   EXPECT_LE(device.waits, 11);
+}
+
+TEST_F(TextViewerTest, LogRemovedAtTheEndStaysShownAndTheFieldSaysSo) {
+  device.action_at = time.now_ms + 1500;
+  device.action = [&] { std::filesystem::remove(dir.Path("CALLERS.LOG")); };
+  device.TypePause(2500);  // noticed within a second
+  device.TypeExtended(key::kPgUp);
+  device.stop_at = time.now_ms + 5000;
+  View(true);
+  EXPECT_EQ(RowText(2, 2, 12), "line 55    ");  // what was read still reads
+  EXPECT_EQ(Status(), " 76%, file removed ");
+}
+
+TEST_F(TextViewerTest, FileRemovedOrReplacedAwayFromTheEndIsSaidAtTheNextKey) {
+  const std::string log = dir.ReadFile("CALLERS.LOG");
+  auto rotate = [&] {
+    std::filesystem::rename(dir.Path("CALLERS.LOG"), dir.Path("CALLERS.OLD"));
+    dir.WriteFile("CALLERS.LOG", "fresh 1\r\nfresh 2\r\n");
+  };
+  // The first wait for a key comes once the first page is shown.
+  device.action = [&] { std::filesystem::remove(dir.Path("CALLERS.LOG")); };
+  device.TypeExtended(key::kDown);
+  View(false);
+  EXPECT_EQ(RowText(2, 2, 12), "line 2     ");
+  EXPECT_EQ(Status(), " Line 2, file removed ");
+
+  dir.WriteFile("CALLERS.LOG", log);
+  device.action = rotate;
+  device.TypeExtended(key::kDown);
+  View(false);
+  EXPECT_EQ(RowText(2, 2, 12), "line 2     ");  // the old text, still read
+  EXPECT_EQ(Status(), " Line 2, file replaced ");
+
+  // At the end the new file is followed.
+  dir.WriteFile("CALLERS.LOG", log);
+  device.action = rotate;
+  device.TypeExtended(key::kEnd);
+  device.TypePause(1500);
+  View(false);
+  EXPECT_EQ(RowText(2, 2, 12), "fresh 1    ");
+  EXPECT_EQ(Status(), " Line 1 End ");
 }
 
 TEST_F(TextViewerTest, AwayFromTheEndItSleepsUntilAKey) {
