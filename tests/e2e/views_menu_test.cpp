@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -190,6 +191,54 @@ TEST_F(ViewsE2eTest, PrintEntrySendsTheLogToThePrinterOfTheSettings) {
   EXPECT_EQ(ReadAll(dir_ / "PRINTED.TXT"), "first call\nJ\u00e4ger called\n");
   term.Send("x");
   ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
+  term.Signal(SIGTERM);
+  EXPECT_TRUE(term.WaitExit().ended);
+}
+
+TEST_F(ViewsE2eTest, ThePrintingProgramNeverGetsTheTerminal) {
+  WriteFiles("c:\\work");
+  WriteAll(dir_ / "work" / "CALLERS.LOG", "first call\r\nsecond call\r\n");
+  // A fake printer that says what it was given: whether it could open a
+  // terminal, its process group, session and terminal (from /proc), and
+  // what its standard input and output are.
+  const fs::path fake = dir_ / "fakelp";
+  WriteAll(
+      fake,
+      "#!/bin/sh\n"
+      "out=$1\n"
+      "cat > \"$out.text\"\n"
+      "if (: < /dev/tty) 2>/dev/null; then echo 'tty opened'; else echo 'no tty'; fi > \"$out\"\n"
+      "stat=$(cat /proc/$$/stat)\n"
+      "set -- ${stat##*) }\n"
+      "echo \"pid $$ group $3 session $4 terminal $5\" >> \"$out\"\n"
+      "echo \"in $(readlink /proc/$$/fd/0)\" >> \"$out\"\n"
+      "echo \"out $(readlink /proc/$$/fd/1)\" >> \"$out\"\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  const fs::path record = dir_ / "record";
+  WriteAll(Home() / "BWQuen.ini",
+           "[printer]\ncommand = " + fake.string() + " " + record.string() + "\n");
+  rig::PtyTerminal term(Program());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(term));
+  term.Send("b");
+  ASSERT_TRUE(term.WaitForText("Menu of Brinwold Logs You Can View/Print")) << term.Dump();
+  for (int i = 0; i < 3; ++i) term.SendKey(rig::Key::kDown);  // "Print Callers Log"
+  term.SendKey(rig::Key::kEnter);
+  ASSERT_TRUE(term.WaitForText("<<< Press Any Key To Continue >>>")) << term.Dump();
+  EXPECT_TRUE(term.HasText("Printed 2 lines to ")) << term.Dump();
+  EXPECT_EQ(ReadAll(dir_ / "record.text"), "first call\nsecond call\n");
+  std::istringstream lines(ReadAll(record));
+  std::string tty, pid, group, session, terminal, in, out, word;
+  std::getline(lines, tty);
+  lines >> word >> pid >> word >> group >> word >> session >> word >> terminal;
+  lines >> word >> in >> word >> out;
+  EXPECT_EQ(tty, "no tty");
+  EXPECT_EQ(group, pid);    // a group of its own: no signal from the terminal
+  EXPECT_EQ(session, pid);  // and a session: no controlling terminal
+  EXPECT_EQ(terminal, "0");
+  EXPECT_EQ(in.rfind("pipe:", 0), 0u) << in;
+  EXPECT_EQ(out, "/dev/null");
+  term.Send("x");
+  ASSERT_TRUE(term.WaitForText("Menu of Brinwold Logs You Can View/Print")) << term.Dump();
   term.Signal(SIGTERM);
   EXPECT_TRUE(term.WaitExit().ended);
 }
