@@ -272,20 +272,25 @@ TEST(TerminalStop, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   t.Send(std::string(BWQ_BIN_DIR) + "/tests/kitdemo\r");
   ASSERT_TRUE(t.WaitForTextAt(25, 40, "BY*U")) << t.Dump();
   ASSERT_TRUE(t.AltScreen());
+  // The demo's pull-down waits with mouse reporting on.
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Mouse() == PtyTerminal::MouseMode::kClick; }));
   t.Send("\x1a");  // Ctrl-Z
   ASSERT_TRUE(t.WaitForText("Stopped")) << t.Dump();
   EXPECT_FALSE(t.AltScreen());
   EXPECT_TRUE(t.CursorVisible());
+  EXPECT_FALSE(t.MouseReporting());
   EXPECT_FALSE(t.HasText("Lima")) << t.Dump();
   t.Send("fg\r");
   ASSERT_TRUE(t.WaitForTextAt(25, 40, "BY*U")) << t.Dump();
   EXPECT_TRUE(t.AltScreen());
   EXPECT_FALSE(t.CursorVisible());
+  EXPECT_EQ(t.Mouse(), PtyTerminal::MouseMode::kClick);
   EXPECT_EQ(t.At(1, 1).utf8, "╔");
   EXPECT_EQ(t.At(7, 38).utf8, "A");
   t.SendKey(Key::kEsc);
   ASSERT_TRUE(t.WaitForText("job$ ")) << t.Dump();
   EXPECT_FALSE(t.AltScreen());
+  EXPECT_FALSE(t.MouseReporting());
   t.Send("exit\r");
   EXPECT_TRUE(t.WaitExit().exited);
 }
