@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos/dos_error.h"
@@ -325,25 +326,28 @@ class RecordEditor {
     message_ = PrintReport(outcome, "Printed " + std::to_string(std::max(0L, index)) + " records.");
   }
 
+  // The keys of the editor as it runs: no adding or changing in a read-only
+  // file, no list around a one-record file's form.
   void Help() {
     const std::string key = KeyName();
-    const std::string add = "F2         adds a record: its " + key + " is asked first";
-    const std::string locate = "F5         finds a " + key + " (any case), from the next record on";
-    const std::array<std::string_view, 12> lines = {
-        "Up, Down, PgUp, PgDn, Home, End  move through the records",
-        "Enter      opens the record's form",
-        add,
-        locate,
-        "F7         prints the list of records",
-        "Esc        returns",
-        "",
-        "In a record's form:",
-        "A letter   changes that field; Enter alone keeps it as it was",
-        "+ and -    the next and the previous record",
-        "PgUp/PgDn  more fields, when they fill more than one page",
-        "Q, Esc     back to the list",
-    };
-    editor::ShowHelpScreen("[ Help: " + layout_.file + " ]", 0, lines);
+    std::vector<std::string> lines;
+    if (!options_.single_record) {
+      lines.push_back("Up, Down, PgUp, PgDn, Home, End  move through the records");
+      lines.push_back("Enter      opens the record's form");
+      if (CanChange()) lines.push_back("F2         adds a record: its " + key + " is asked first");
+      lines.push_back("F5         finds a " + key + " (any case), from the next record on");
+      lines.push_back("F7         prints the list of records (Esc stops it)");
+      lines.push_back("Esc        returns");
+      lines.push_back("");
+      lines.push_back("In a record's form:");
+    }
+    lines.push_back(CanChange() ? "A letter   changes that field; Enter alone keeps it as it was"
+                                : "The fields are shown only: nothing can be changed here");
+    if (!options_.single_record) lines.push_back("+ and -    the next and the previous record");
+    lines.push_back("PgUp/PgDn  more fields, when they fill more than one page");
+    lines.push_back(options_.single_record ? "Q, Esc     returns" : "Q, Esc     back to the list");
+    const std::vector<std::string_view> shown(lines.begin(), lines.end());
+    editor::ShowHelpScreen("[ Help: " + layout_.file + " ]", 0, shown);
   }
 
   // --- The form ---

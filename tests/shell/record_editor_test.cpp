@@ -254,6 +254,54 @@ TEST_F(RecordEditorTest, AOneRecordFileOpensItsFormAndAReadOnlyOneChangesNothing
   EXPECT_EQ(File(), UsersFile(FiveUsers()));
 }
 
+// F1 in a record's form: the keys of this editor as it runs (no adding in a
+// read-only one, no list in a one-record file), then the form as it was.
+TEST_F(RecordEditorTest, F1InTheFormShowsTheKeysAndGivesTheFormBack) {
+  const struct {
+    EditorOptions options;
+    std::vector<std::string> shown, not_shown;
+  } cases[] = {
+      {{},
+       {"[ Help: USERS.BBS ]", "F2         adds a record: its Name is asked first",
+        "A letter   changes that field", "+ and -    the next and the previous record",
+        "<<< Press Any Key To Continue >>>"},
+       {}},
+      {{.read_only = true},
+       {"Enter      opens the record's form", "The fields are shown only"},
+       {"F2", "A letter"}},
+      {{.single_record = true},
+       {"A letter   changes that field", "Q, Esc     returns"},
+       {"F2", "F5", "+ and -", "Up, Down", "the list"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown.back());
+    const int open_form = c.options.single_record ? 0 : 1;
+    if (open_form) host.device.Type("\r");
+    RunUntilKeysEnd(c.options);
+    const std::vector<uint8_t> form = Snapshot();
+
+    if (open_form) host.device.Type("\r");
+    host.device.TypeExtended(key::kF1);
+    RunUntilKeysEnd(c.options);
+    std::string help;
+    for (int row = 1; row <= 25; ++row) help += RowText(row) + "\n";
+    for (const std::string& text : c.shown) EXPECT_NE(help.find(text), std::string::npos) << text;
+    for (const std::string& text : c.not_shown) {
+      EXPECT_EQ(help.find(text), std::string::npos) << text << "\n" << help;
+    }
+    CloseWindow();  // the keys ended while the help was up
+    ASSERT_EQ(OpenWindowCount(), 1);
+
+    // Any key closes the help; the key is not taken as a command.
+    if (open_form) host.device.Type("\r");
+    host.device.TypeExtended(key::kF1);
+    host.device.Type("b");
+    RunUntilKeysEnd(c.options);
+    EXPECT_EQ(Snapshot(), form) << AllRows();
+  }
+  EXPECT_EQ(File(), UsersFile(FiveUsers()));
+}
+
 TEST_F(RecordEditorTest, WithoutALayoutTheRawViewShowsTheRecordsAndWritesNothing) {
   host.device.Type("r");
   host.device.Type("\r48\r16\r");  // the picker offers USERS.BBS
