@@ -429,19 +429,23 @@ void TerminalDevice::Impl::Present(const ScreenMemory& s) {
 
 void TerminalDevice::Impl::Suspend() {
   if (!IsOpen() || suspended) return;
-  g_restore.armed = 0;
   out += LeaveSequence();
   g_restore.mouse_on = 0;
   Send();
   tcsetattr(fd, TCSANOW, &g_restore.modes);
+  // Disarmed only once the sysop's modes are back: an ending signal while
+  // the leave sequence is written still restores them.
+  g_restore.armed = 0;
   suspended = true;
 }
 
 void TerminalDevice::Impl::Resume() {
   if (!IsOpen() || !suspended) return;
   suspended = false;
-  tcsetattr(fd, TCSANOW, &ours);
+  // Armed first: an ending signal that comes while our modes are being set
+  // must find them to undo.
   g_restore.armed = 1;
+  tcsetattr(fd, TCSANOW, &ours);
   // The child may have left anything on the terminal, and it may have been
   // resized meanwhile: its size is asked again, and the next update paints
   // every cell from the screen memory of then, with the alternate screen
