@@ -29,7 +29,8 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "quencfg", kUsage)) return *code;
-  // Only [drives] matters here; the shell checks the other sections.
+  // Only [drives] matters here ([terminal] is checked, but there are no
+  // menus to take the mouse); the shell checks the other sections.
   if (int rc = bwq::settings::LoadOrReport({.unknown_sections_are_errors = false}); rc != 0)
     return rc;
   return bwq::RunOnTerminal(argc, argv, bwq::cfgedit::RunConfigEditor);
