@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -214,7 +215,78 @@ int BlockFile::Close() {
   return CloseFd(fd_);
 }
 
+// --- ReplacementFile ---
+
+int ReplacementFile::Open(std::string_view dos_name) {
+  Resolved to = ResolveForCreate(dos_name);
+  if (to.error != 0) return to.error;
+  target_ = to.host_path;
+  struct stat existing {};
+  const bool exists = stat(target_.c_str(), &existing) == 0;
+  if (exists) {
+    if (!S_ISREG(existing.st_mode)) return kAccessDenied;
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kAccessDenied;
+    if (char* real = realpath(target_.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+  }
+  const std::size_t slash = target_.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+  temp_ = dir + (slash == std::string::npos ? "/" : "") + ".bwq-copy-XXXXXX";
+  fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    temp_.clear();
+    return FromErrno(errno);
+  }
+  mode_t mode;
+  if (exists) {
+    int ignored = fchown(fd_, existing.st_uid, existing.st_gid);
+    (void)ignored;
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(fd_, mode) != 0) return FromErrno(errno);
+  return kOk;
+}
+
+int ReplacementFile::Write(const uint8_t* buffer, std::size_t size) {
+  if (fd_ < 0) return kFileNotOpen;
+  return WriteFully(fd_, buffer, size, 0, false);
+}
+
+int ReplacementFile::Commit() {
+  if (fd_ < 0) return kFileNotOpen;
+  int err = kOk;
+  if (fsync(fd_) != 0) err = FromWriteErrno(errno);
+  if (close(fd_) != 0 && err == kOk && errno != EINTR) err = FromWriteErrno(errno);
+  fd_ = -1;
+  if (err == kOk && rename(temp_.c_str(), target_.c_str()) != 0) err = FromErrno(errno);
+  if (err == kOk) temp_.clear();
+  return err;
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+int WriteAll(int fd, const uint8_t* buffer, std::size_t size) {
+  return WriteFully(fd, buffer, size, 0, false);
+}
+
 // --- Names ---
+
+int CheckPlainFile(std::string_view dos_name) {
+  Resolved r = ResolveExisting(dos_name);
+  if (r.error != 0) return r.error;
+  struct stat st {};
+  if (stat(r.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kAccessDenied;
+  return kOk;
+}
 
 bool CanOpenReadWrite(std::string_view dos_name) {
   int fd = -1;

@@ -87,6 +87,41 @@ class BlockFile {
   std::string host_path_;
 };
 
+// A file that takes the place of another only once it is complete: it is
+// written beside the destination under a name of its own and renamed over
+// it once it is on the disk. One that is not committed is removed when the
+// object goes, and the destination is as it was.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Begins the replacement of dos_name, which may exist: then only a file
+  // that may be written to is replaced (5 otherwise, as DOS refuses to
+  // overwrite a read-only file), its permissions and, where this user may
+  // give a file away, its owner are kept, and through a symbolic link the
+  // file it names is replaced, in its own directory.
+  int Open(std::string_view dos_name);
+  // Writes size bytes; a short write is error 101.
+  int Write(const uint8_t* buffer, std::size_t size);
+  // Puts the complete file in place of the destination.
+  int Commit();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
+// Writes all size bytes to the host descriptor fd; a write that puts nothing
+// on the disk is error 101.
+int WriteAll(int fd, const uint8_t* buffer, std::size_t size);
+
+// 0 when dos_name names an existing plain file; else the name's DOS error,
+// or 5 for a directory, a device or a FIFO.
+int CheckPlainFile(std::string_view dos_name);
 // True when the file can be opened for reading and writing (DOS's existence
 // test); the file is closed again.
 bool CanOpenReadWrite(std::string_view dos_name);

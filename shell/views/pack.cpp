@@ -41,20 +41,6 @@ class IgnoreFileSizeSignal {
   struct sigaction saved_ = {};
 };
 
-int WriteAll(int fd, const uint8_t* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return dos::FromWriteErrno(errno);
-    }
-    if (n == 0) return dos::kDiskFull;
-    done += static_cast<std::size_t>(n);
-  }
-  return dos::kOk;
-}
-
 class Packer {
  public:
   Packer(RecordStore& store, const PackFault& fault) : store_(store), fault_(fault) {}
@@ -159,7 +145,7 @@ class Packer {
     std::size_t got = 0;
     if (int err = store_.File().ReadAt(0, header.data(), header.size(), got)) return err;
     if (got < header.size()) return dos::kReadPastEnd;
-    if (int err = WriteAll(temp_.fd, header.data(), header.size())) return err;
+    if (int err = dos::WriteAll(temp_.fd, header.data(), header.size())) return err;
 
     const fields::Field* deleted = layout.Get(layout.deleted);
     const std::size_t size = layout.record_size;
@@ -181,7 +167,7 @@ class Packer {
           ++result_.kept;
         }
       }
-      if (int err = WriteAll(temp_.fd, out.data(), out.size())) return err;
+      if (int err = dos::WriteAll(temp_.fd, out.data(), out.size())) return err;
     }
     return dos::kOk;
   }
