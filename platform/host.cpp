@@ -145,34 +145,41 @@ MouseHeldOff::~MouseHeldOff() {
   if (device_) device_->HoldMouse(false);
 }
 
-void Delay(int ms) {
-  Device& device = CurrentDevice();
+namespace {
+
+// Runs the ticks as they fall due and presents the screen for ms
+// milliseconds, waiting in between with wait(at_most_ms) no longer than to
+// the next tick that matters. True as soon as wait says it was answered;
+// false when the time ran out.
+template <class Wait>
+bool RunTicksFor(int ms, Wait wait) {
   TimeSource& time = Time();
   int64_t deadline = time.NowMs() + std::max(0, ms);
   for (;;) {
     RunDueTicks();
     Flush();
     int64_t left = deadline - time.NowMs();
-    if (left <= 0) break;
+    if (left <= 0) return false;
     int tick = MsToNextUsefulTick();
-    int wait = static_cast<int>(tick < 0 ? left : std::min<int64_t>(left, std::max(tick, 1)));
-    device.Idle(wait);
+    if (wait(static_cast<int>(tick < 0 ? left : std::min<int64_t>(left, std::max(tick, 1))))) {
+      return true;
+    }
   }
+}
+
+}  // namespace
+
+void Delay(int ms) {
+  Device& device = CurrentDevice();
+  RunTicksFor(ms, [&](int wait) {
+    device.Idle(wait);
+    return false;
+  });
 }
 
 bool KeyWithin(int ms) {
   Device& device = CurrentDevice();
-  TimeSource& time = Time();
-  int64_t deadline = time.NowMs() + std::max(0, ms);
-  for (;;) {
-    RunDueTicks();
-    Flush();
-    int64_t left = deadline - time.NowMs();
-    if (left <= 0) return device.WaitKey(0);
-    int tick = MsToNextUsefulTick();
-    int wait = static_cast<int>(tick < 0 ? left : std::min<int64_t>(left, std::max(tick, 1)));
-    if (device.WaitKey(wait)) return true;
-  }
+  return RunTicksFor(ms, [&](int wait) { return device.WaitKey(wait); }) || device.WaitKey(0);
 }
 
 void Bell() {
