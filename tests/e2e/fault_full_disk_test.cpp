@@ -99,75 +99,79 @@ TEST_F(FullDiskTest, ConfigEditorEndsOnAFullDiskAndLeavesTheRecord) {
   EXPECT_EQ(ReadAll(dir_ / "BWQuen.CFG"), before);
 }
 
+// The copy dialog of DOS Utils under a file-size limit (the process's, as a
+// full disk would), for copy and for move (GetParam: keep the file).
+class FullDiskCopyFixture : public FaultTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The shell with drive B on the board's directory and C on OTHER, which
+  // may write limit bytes to a file.
+  rig::ProgramOptions Shell(long long limit) {
+    fs::create_directory(dir_ / "OTHER");
+    rig::ProgramOptions options = Program("bwquen35");
+    options.env[0].second = "B=" + dir_.string() + ";C=" + (dir_ / "OTHER").string();
+    options.file_size_limit = limit;
+    return options;
+  }
+  // Copies (or moves) B:\BIG.DAT to dest through "Copy A File", up to the
+  // failure the dialog reports.
+  static void CopyUntilItFails(PtyTerminal& term, bool keep, const std::string& dest) {
+    WaitForMainScreen(term);
+    term.Send("d");
+    ASSERT_TRUE(term.WaitForText("< Utilities Menu >")) << term.Dump();
+    term.SendKey(Key::kDown);
+    term.SendKey(Key::kEnter);
+    ASSERT_TRUE(term.WaitForText(" Keep File After Copy <Y/N>?")) << term.Dump();
+    term.Send(keep ? "y\r" : "n\r");
+    ASSERT_TRUE(term.WaitForText(" Enter Path & File Name to Copy:")) << term.Dump();
+    term.Send("B:\\BIG.DAT\r");
+    ASSERT_TRUE(term.WaitForText(" Enter Path & New(or Same) File Name To Copy To:"))
+        << term.Dump();
+    term.Send(dest + "\r");
+    ASSERT_TRUE(term.WaitForText(" Copy Failed !!! ")) << term.Dump();
+  }
+  // The dialog runs to its end, the menu is back, and the shell ends cleanly.
+  static void ReturnToTheMenuAndEnd(PtyTerminal& term) {
+    term.Send("\r");
+    ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Copy Failed"); })) << term.Dump();
+    EXPECT_TRUE(term.HasText("< Utilities Menu >")) << term.Dump();
+    term.Signal(SIGTERM);
+    EXPECT_TRUE(term.WaitExit().ended);
+    EXPECT_EQ(term.TerminalProblems(), "");
+  }
+};
+
 // Copy, and move to another drive (which copies and then erases), of a file
 // larger than the space left.
-class FullDiskCopyTest : public FaultTest, public ::testing::WithParamInterface<bool> {};
+class FullDiskCopyTest : public FullDiskCopyFixture {};
 
 TEST_P(FullDiskCopyTest, FailsAndLeavesNoPartialCopy) {
-  const bool keep = GetParam();
   WriteDataFiles();
-  fs::create_directory(dir_ / "OTHER");
   const std::string source = PatternBytes(100000, 5);
   WriteAll(dir_ / "big.dat", source);
-  rig::ProgramOptions options = Program("bwquen35");
-  options.env[0].second = "B=" + dir_.string() + ";C=" + (dir_ / "OTHER").string();
-  options.file_size_limit = 30000;
-  PtyTerminal term(options);
-  WaitForMainScreen(term);
-  term.Send("d");
-  ASSERT_TRUE(term.WaitForText("< Utilities Menu >")) << term.Dump();
-  term.SendKey(Key::kDown);
-  term.SendKey(Key::kEnter);
-  ASSERT_TRUE(term.WaitForText(" Keep File After Copy <Y/N>?")) << term.Dump();
-  term.Send(keep ? "y\r" : "n\r");
-  ASSERT_TRUE(term.WaitForText(" Enter Path & File Name to Copy:")) << term.Dump();
-  term.Send("B:\\BIG.DAT\r");
-  ASSERT_TRUE(term.WaitForText(" Enter Path & New(or Same) File Name To Copy To:")) << term.Dump();
-  term.Send("C:\\COPY.DAT\r");
-  ASSERT_TRUE(term.WaitForText(" Copy Failed !!! ")) << term.Dump();
+  PtyTerminal term(Shell(30000));
+  ASSERT_NO_FATAL_FAILURE(CopyUntilItFails(term, GetParam(), "C:\\COPY.DAT"));
   EXPECT_FALSE(term.HasText("Successfully")) << term.Dump();
   EXPECT_EQ(ReadAll(dir_ / "big.dat"), source);
   EXPECT_TRUE(fs::is_empty(dir_ / "OTHER"));
-  // The dialog runs to its end and the menu is back.
-  term.Send("\r");
-  ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Copy Failed"); })) << term.Dump();
-  EXPECT_TRUE(term.HasText("< Utilities Menu >")) << term.Dump();
-  term.Signal(SIGTERM);
-  EXPECT_TRUE(term.WaitExit().ended);
-  EXPECT_EQ(term.TerminalProblems(), "");
+  ReturnToTheMenuAndEnd(term);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeepOrMove, FullDiskCopyTest, ::testing::Bool());
 
-// A file-size limit (the process's, as a full disk would) stops a copy of 2
-// MB over a file of 3000 bytes: the write fails instead of the signal ending
-// the shell, and the old file is kept as it was, for copy and move.
-class FullDiskOverwriteTest : public FaultTest, public ::testing::WithParamInterface<bool> {};
+// A file-size limit stops a copy of 2 MB over a file of 3000 bytes: the
+// write fails instead of the signal ending the shell, and the old file is
+// kept as it was, for copy and move.
+class FullDiskOverwriteTest : public FullDiskCopyFixture {};
 
 TEST_P(FullDiskOverwriteTest, KeepsTheOldDestinationAndTheShellGoesOn) {
-  const bool keep = GetParam();
   WriteDataFiles();
-  fs::create_directory(dir_ / "OTHER");
   const std::string source = PatternBytes(2 << 20, 9);
   const std::string old = PatternBytes(3000, 3);
   WriteAll(dir_ / "big.dat", source);
+  rig::ProgramOptions options = Shell(500000);
   WriteAll(dir_ / "OTHER" / "keep.txt", old);
-  rig::ProgramOptions options = Program("bwquen35");
-  options.env[0].second = "B=" + dir_.string() + ";C=" + (dir_ / "OTHER").string();
-  options.file_size_limit = 500000;
   PtyTerminal term(options);
-  WaitForMainScreen(term);
-  term.Send("d");
-  ASSERT_TRUE(term.WaitForText("< Utilities Menu >")) << term.Dump();
-  term.SendKey(Key::kDown);
-  term.SendKey(Key::kEnter);
-  ASSERT_TRUE(term.WaitForText(" Keep File After Copy <Y/N>?")) << term.Dump();
-  term.Send(keep ? "y\r" : "n\r");
-  ASSERT_TRUE(term.WaitForText(" Enter Path & File Name to Copy:")) << term.Dump();
-  term.Send("B:\\BIG.DAT\r");
-  ASSERT_TRUE(term.WaitForText(" Enter Path & New(or Same) File Name To Copy To:")) << term.Dump();
-  term.Send("C:\\KEEP.TXT\r");
-  ASSERT_TRUE(term.WaitForText(" Copy Failed !!! ")) << term.Dump();
+  ASSERT_NO_FATAL_FAILURE(CopyUntilItFails(term, GetParam(), "C:\\KEEP.TXT"));
   EXPECT_EQ(ReadAll(dir_ / "OTHER" / "keep.txt"), old);
   EXPECT_EQ(ReadAll(dir_ / "big.dat"), source);
   std::vector<std::string> names;
@@ -175,12 +179,7 @@ TEST_P(FullDiskOverwriteTest, KeepsTheOldDestinationAndTheShellGoesOn) {
     names.push_back(e.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"keep.txt"});
-  term.Send("\r");
-  ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Copy Failed"); })) << term.Dump();
-  EXPECT_TRUE(term.HasText("< Utilities Menu >")) << term.Dump();
-  term.Signal(SIGTERM);
-  EXPECT_TRUE(term.WaitExit().ended);
-  EXPECT_EQ(term.TerminalProblems(), "");
+  ReturnToTheMenuAndEnd(term);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeepOrMove, FullDiskOverwriteTest, ::testing::Bool());
