@@ -176,7 +176,8 @@ void Print(int entry) {
     return;
   }
   std::string piece;
-  int64_t done = 0;
+  int64_t queued = 0;  // lines put into pieces
+  int64_t done = 0;    // lines the printer has taken
   Sent sent = Sent::kAll;
   char ending[2];
   for (int64_t s = 0; s < file.End() && sent == Sent::kAll;) {
@@ -193,15 +194,18 @@ void Print(int entry) {
       piece += '\n';
     }
     s = next;
-    ++done;
+    ++queued;
     if (piece.size() >= kPiece || s >= file.End()) {
       if (target.Raw() && s >= file.End()) piece += '\f';
       sent = Send(job, piece);
       piece.clear();
+      if (sent == Sent::kAll) done = queued;
       screen.Progress(done, s >= file.End());
     }
     if (sent == Sent::kAll && EscPressed()) sent = Sent::kCancelled;
   }
+  // The count stands as the outcome says it.
+  screen.Progress(done, true);
   if (file.ReadError() != 0 && sent == Sent::kAll) {
     job.Cancel();
     screen.Outcome({"Printing stopped: " + found->name + " could not be read."});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/console.h"
@@ -134,11 +135,15 @@ TEST_F(LogEntriesTest, EscCancelsPrinting) {
   Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") + "\n");
   host.device.Type("\x1b");
   std::string shown = Run(PrintTarvexLog);
-  EXPECT_THAT(shown, HasSubstr("Cancelled after"));
-  EXPECT_THAT(shown, HasSubstr("of 20000 lines"));
-  // The printer got the end of its input: what it had, and no more.
+  ASSERT_THAT(shown, HasSubstr("Cancelled after "));
+  // The count above says what the message says.
+  std::size_t at = shown.find("Cancelled after ") + 16;
+  std::string lines = shown.substr(at, shown.find(' ', at) - at);
+  EXPECT_THAT(shown, HasSubstr("   " + lines + " of 20000 lines  ")) << shown;
+  // The printer got the end of its input: the lines said, and no more.
   std::string printed = dir.ReadFile("printed");
   EXPECT_LT(printed.size(), big.size());
+  EXPECT_EQ(std::to_string(std::count(printed.begin(), printed.end(), '\n')), lines);
 }
 
 TEST_F(LogEntriesTest, NoPrinterSaysHowToSetOneUp) {
