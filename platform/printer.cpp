@@ -135,9 +135,10 @@ Target Configured() {
 std::vector<std::string> HowToSetUp() {
   return {"No printer is set up, and there is no \"lp\" on the PATH.",
           "Name one in BWQuen.ini, section [printer], with one of:",
-          "  command = lp -d office   (a program that gets the text)",
-          "  device = /dev/usb/lp0    (a printer written to directly)",
-          "  file = /srv/bbs/print.txt (a file the text is added to)"};
+          // One width, so that centred they stand in columns.
+          "  command = lp -d office    (a program that gets the text) ",
+          "  device = /dev/usb/lp0     (a printer written to directly)",
+          "  file = /srv/bbs/print.txt (a file the text is added to)  "};
 }
 
 Job::~Job() {

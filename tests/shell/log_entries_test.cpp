@@ -149,7 +149,17 @@ TEST_F(LogEntriesTest, EscCancelsPrinting) {
 TEST_F(LogEntriesTest, NoPrinterSaysHowToSetOneUp) {
   testing::ScopedEnv path("PATH", dir.Path("nowhere"));
   EXPECT_THAT(Run(PrintHollasopLog), HasSubstr("No printer is set up"));
-  EXPECT_THAT(Run(PrintHollasopLog), HasSubstr("[printer]"));
+  std::string shown = Run(PrintHollasopLog);
+  EXPECT_THAT(shown, HasSubstr("[printer]"));
+  // The three examples stand in columns.
+  std::size_t command = shown.find("command = ");
+  std::size_t device = shown.find("device = ");
+  std::size_t file = shown.find("file = ");
+  ASSERT_NE(file, std::string::npos);
+  EXPECT_EQ(command % 79, device % 79);
+  EXPECT_EQ(file % 79, device % 79);
+  EXPECT_EQ(shown.find("(a program", command) - command, shown.find("(a printer", device) - device);
+  EXPECT_EQ(shown.find("(a file", file) - file, shown.find("(a printer", device) - device);
 }
 
 // Every entry of the menu, its file missing and no printer: one key (Esc in
