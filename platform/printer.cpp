@@ -17,8 +17,6 @@
 #include "platform/dos/exec.h"
 #include "platform/settings.h"
 
-extern char** environ;
-
 namespace bwq::printer {
 namespace {
 
@@ -190,20 +188,7 @@ std::string Job::Start(const Target& target) {
     dup2(in[0], 0);
     dup2(null >= 0 ? null : err[1], 1);
     dup2(err[1], 2);
-    struct sigaction dfl = {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(argv[0], argv.data(), environ);
-    int e = errno;
-    ssize_t ignored = write(report[1], &e, sizeof e);
-    (void)ignored;
-    _exit(127);
+    dos::ExecInChild(argv.data(), report[1]);
   }
   int fork_errno = errno;
   close(in[0]);

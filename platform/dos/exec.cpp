@@ -290,20 +290,7 @@ int SpawnAndWait(const std::vector<std::string>& args) {
     if (streams >= 0) {
       for (int std_fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(streams, std_fd);
     }
-    struct sigaction dfl = {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(argv[0], argv.data(), environ);
-    int err = errno;
-    ssize_t ignored = write(report[1], &err, sizeof err);
-    (void)ignored;
-    _exit(127);
+    ExecInChild(argv.data(), report[1]);
   }
 
   close(report[1]);
@@ -375,6 +362,23 @@ std::string OwnExecutableDir() {
 
 std::vector<std::string> PlanLaunch(std::string_view program, std::string_view tail, bool batch) {
   return PlanWords(program, SplitCommandTail(tail), batch, 0);
+}
+
+void ExecInChild(char* const* argv, int report_fd) {
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(argv[0], argv, environ);
+  int err = errno;
+  ssize_t ignored = write(report_fd, &err, sizeof err);
+  (void)ignored;
+  _exit(127);
 }
 
 void PauseForKey(std::string_view pause_line) {

@@ -71,6 +71,12 @@ std::string HostCommandInterpreter();
 // The host's directory of the running executable (for finding companions).
 std::string OwnExecutableDir();
 
+// In a child just forked, where only async-signal-safe calls may be made:
+// gives every signal back its default action, unblocks them all and runs
+// argv[0] with argv (ending in a null pointer) and the environment. When
+// that fails, writes its errno to report_fd and ends with 127.
+[[noreturn]] void ExecInChild(char* const* argv, int report_fd);
+
 // The pause of ExecOptions on the screen: pause_line written at the console
 // cursor in the current text colours, then one key press, consumed.
 void PauseForKey(std::string_view pause_line);
