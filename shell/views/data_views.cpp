@@ -74,27 +74,10 @@ void ShowList(const std::vector<std::string>& lines, std::string_view footer) {
     WriteRow(w.Height(), " Up/Down PgUp/PgDn Scroll   F7 Print   Esc Return");
     int k = editor::NextCommandKey();
     message.clear();
+    if (MoveInList(k, rows, last_top, top)) continue;
     switch (k) {
       case key::kEsc:
         return;
-      case editor::kExtended + key::kUp:
-        --top;
-        break;
-      case editor::kExtended + key::kDown:
-        ++top;
-        break;
-      case editor::kExtended + key::kPgUp:
-        top -= rows;
-        break;
-      case editor::kExtended + key::kPgDn:
-        top += rows;
-        break;
-      case editor::kExtended + key::kHome:
-        top = 0;
-        break;
-      case editor::kExtended + key::kEnd:
-        top = last_top;
-        break;
       case editor::kExtended + key::kF7: {
         std::size_t next = 0;
         WriteRow(w.Height() - 1, " Printing... Esc cancels.");

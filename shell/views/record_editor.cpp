@@ -177,29 +177,12 @@ class RecordEditor {
       DrawList(count);
       int k = editor::NextCommandKey();
       message_.clear();
+      if (MoveInList(k, ListRows(), count - 1, current_)) continue;
       switch (k) {
         case key::kEsc:
           return;
         case key::kEnter:
           if (count > 0) Form(current_);
-          break;
-        case editor::kExtended + key::kUp:
-          --current_;
-          break;
-        case editor::kExtended + key::kDown:
-          ++current_;
-          break;
-        case editor::kExtended + key::kPgUp:
-          current_ -= ListRows();
-          break;
-        case editor::kExtended + key::kPgDn:
-          current_ += ListRows();
-          break;
-        case editor::kExtended + key::kHome:
-          current_ = 0;
-          break;
-        case editor::kExtended + key::kEnd:
-          current_ = count - 1;
           break;
         case editor::kExtended + key::kF1:
           Help();

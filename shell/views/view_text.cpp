@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
 
@@ -25,6 +26,31 @@ std::string AskRow(int row, std::string_view prompt) {
   CursorOff();
   while (!answer.empty() && answer.back() == ' ') answer.pop_back();
   return answer;
+}
+
+bool MoveInList(int k, long page, long last, long& position) {
+  switch (k) {
+    case editor::kExtended + key::kUp:
+      --position;
+      return true;
+    case editor::kExtended + key::kDown:
+      ++position;
+      return true;
+    case editor::kExtended + key::kPgUp:
+      position -= page;
+      return true;
+    case editor::kExtended + key::kPgDn:
+      position += page;
+      return true;
+    case editor::kExtended + key::kHome:
+      position = 0;
+      return true;
+    case editor::kExtended + key::kEnd:
+      position = last;
+      return true;
+    default:
+      return false;
+  }
 }
 
 void ShowNotice(const std::string& text) {

@@ -12,6 +12,11 @@ void WriteRow(int row, std::string text);
 // Writes prompt at row and reads a typed answer there (cursor shown while
 // typing); trailing blanks dropped.
 std::string AskRow(int row, std::string_view prompt);
+// The moves of a list: Up and Down one line, PgUp and PgDn a page, Home and
+// End to the first line and to last. Moves position for k (a key as
+// editor::NextCommandKey gives it) and says whether k was one of them; the
+// caller keeps the position within its list.
+bool MoveInList(int k, long page, long last, long& position);
 // A notice at row 2 with the press-any-key line under it; waits for a key.
 void ShowNotice(const std::string& text);
 
