@@ -122,6 +122,9 @@ class RecordEditor {
     crt::SetTextAttr(highlighted ? Highlight(attr_) : attr_);
     crt::Write(Padded(std::string(text), width_));
     crt::SetTextAttr(attr_);
+    // The last column too (written there, the text would scroll the last
+    // row): a long answer that wrapped may have left a character in it.
+    crt::ClrEol();
   }
 
   void Notice(const std::string& text) { ShowNotice(text); }

@@ -126,6 +126,18 @@ TEST_F(RecordEditorTest, AFormChangesOneFieldAndAsksAgainAfterAWrongAnswer) {
   EXPECT_EQ(File(), expected);
 }
 
+// An answer longer than the row wraps and scrolls the window; the form
+// drawn again leaves nothing of it behind, in the last column either.
+TEST_F(RecordEditorTest, ALongAnswerLeavesNothingBehind) {
+  const std::string name = "Ann Archer the Third of Shelbyville County and more";
+  host.device.Type("\ra" + name + "\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(2), " <A> Name: " + name.substr(0, 30));
+  for (int n = 1; n <= inside.Height(); ++n) {
+    EXPECT_EQ(Screen().Char(kTop + n, inside.right), ' ') << n << "\n" << AllRows();
+  }
+}
+
 TEST_F(RecordEditorTest, ARecordInUseIsNotWritten) {
   RecordStore probe(layout);
   OtherNodeLock other(dir.Path("USERS.BBS"), 16, 48);  // record 1
