@@ -119,16 +119,18 @@ void CheckRatios(const layout::Layout& users) {
     editor::WaitForKeyPress();
     return;
   }
+  // A wrong answer is said under the question, which is asked again at once.
   std::optional<Ratio> ratio;
+  std::string wrong;
   for (;;) {
     crt::ClrScr();
     WriteRow(1, std::to_string(store.Count()) + " users in " + users.file);
+    if (!wrong.empty()) WriteRow(3, wrong);
     std::string typed = AskRow(2, "Ratio U:D (e.g. 1:5): ");
     if (typed.empty()) return;
     ratio = ParseRatio(typed);
     if (ratio) break;
-    WriteRow(3, "Type two whole numbers, as 1:5");
-    editor::WaitForKeyPress();
+    wrong = "Type two whole numbers, as 1:5";
   }
   RatioResult result = RunRatioPass(store, *ratio, kRatioLockLimit, [](long i, long count) {
     if (i % 64 == 0 || i + 1 == count) {

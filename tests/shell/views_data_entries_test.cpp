@@ -76,6 +76,15 @@ TEST_F(DataEntriesTest, TarvexRatiosListsTheUsersOverTheRatioFromTheWorkDirector
   EXPECT_EQ(host.device.Pending(), 0u);
 }
 
+// A wrong ratio is said and asked again at once: the next answer is taken
+// whole, its first key not spent on the message.
+TEST_F(DataEntriesTest, AWrongRatioIsAskedAgainWithNoKeyLost) {
+  host.device.Type("x\r1:2\r");
+  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  EXPECT_TRUE(Shows("[ Ratio 1:2 ]")) << Screen25();
+  EXPECT_TRUE(Shows("2 of 5 users over 1:2")) << Screen25();
+}
+
 TEST_F(DataEntriesTest, PackUsersAsksThenPacksKeepingTheBackup) {
   dir.Cd("work");
   host.device.Type("n\r");
