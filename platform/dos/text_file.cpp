@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/cp437.h"
+#include "platform/dos/files.h"
 
 namespace bwq::dos {
 namespace {
@@ -158,12 +159,10 @@ void TextFile::Close() {
 }
 
 TextFile::Name TextFile::LookAtName() const {
-  struct stat open_one;
+  if (SameFile(fd_, path_)) return Name::kSame;
   struct stat named;
-  if (fd_ < 0 || fstat(fd_, &open_one) != 0) return Name::kRemoved;
   if (stat(path_.c_str(), &named) != 0) return errno == ENOENT ? Name::kRemoved : Name::kSame;
-  return named.st_ino == open_one.st_ino && named.st_dev == open_one.st_dev ? Name::kSame
-                                                                            : Name::kReplaced;
+  return Name::kReplaced;
 }
 
 TextFile::Change TextFile::Refresh() {
