@@ -3,9 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,15 +59,7 @@ class FaultTest : public ShellBoardTest {
   }
   // A user program: a shell script with the body given.
   void Script(char letter, std::string_view body) {
-    const fs::path path = dir_ / "PROG" / std::string(1, letter);
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    chmod(path.c_str(), 0755);
-  }
-
-  static std::vector<std::string> Rows(const rig::PtyTerminal& term) {
-    std::vector<std::string> rows;
-    for (int r = 1; r <= term.Rows(); ++r) rows.push_back(term.Row(r));
-    return rows;
+    WriteScript(dir_ / "PROG" / std::string(1, letter), body);
   }
 };
 

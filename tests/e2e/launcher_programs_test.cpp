@@ -2,7 +2,6 @@
 // the sysop's and the board's programs record where they ran and what they
 // were given, and the shell's screen must come back as it was.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,12 +50,9 @@ class LauncherProgramsTest : public testing::ShellBoardTest {
   // A script that writes its directory and then each argument in brackets,
   // one a line, into log (under the test's directory).
   void Recorder(const fs::path& path, const std::string& log, const std::string& extra = "") {
-    std::ofstream(path) << "#!/bin/sh\n"
-                        << extra
-                        << "\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \""
-                        << (dir_ / log).string() << ".tmp\"\nmv \"" << (dir_ / log).string()
-                        << ".tmp\" \"" << (dir_ / log).string() << "\"\n";
-    ::chmod(path.c_str(), 0755);
+    const std::string to = (dir_ / log).string();
+    WriteScript(path, extra + "\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"" +
+                          to + ".tmp\"\nmv \"" + to + ".tmp\" \"" + to + "\"");
   }
 
   void OpenBwPrgs(PtyTerminal& term) {
@@ -66,11 +62,6 @@ class LauncherProgramsTest : public testing::ShellBoardTest {
   }
   bool WaitForLog(PtyTerminal& term, const std::string& log) {
     return term.WaitUntil([&] { return fs::exists(dir_ / log); });
-  }
-  std::vector<std::string> Screen(const PtyTerminal& term) {
-    std::vector<std::string> rows;
-    for (int r = 1; r <= 25; ++r) rows.push_back(term.Row(r));
-    return rows;
   }
   std::string Log(const std::string& log) { return testing::ReadAll(dir_ / log); }
   std::vector<MenuItemRecord> items_;
@@ -82,13 +73,13 @@ TEST_F(LauncherProgramsTest, UserEntryGetsItsWordsAndTheScreenComesBackAsItWas) 
   PtyTerminal term(Program());
   WaitForMainScreen(term);
   OpenYourPrgs(term);
-  std::vector<std::string> before = Screen(term);
+  std::vector<std::string> before = Rows(term);
   term.Send("a");
   ASSERT_TRUE(WaitForLog(term, "rec.log")) << term.Dump();
   EXPECT_EQ(Log("rec.log"), (dir_ / "PROG").string() + "\n[a]\n[b c]\n[;rm$x|y&]\n");
   // Without a pause the menu returns at once, cell for cell, the clock's
   // cells under the window staying as they were.
-  EXPECT_TRUE(term.WaitUntil([&] { return Screen(term) == before; })) << term.Dump();
+  EXPECT_TRUE(term.WaitUntil([&] { return Rows(term) == before; })) << term.Dump();
   EXPECT_TRUE(term.AltScreen());
   // Esc leaves the menu and the clock runs again.
   term.SendKey(Key::kEsc);
@@ -104,7 +95,7 @@ TEST_F(LauncherProgramsTest, PauseAfterKeepsTheProgramsOutputUntilAKey) {
   PtyTerminal term(options);
   WaitForMainScreen(term);
   OpenYourPrgs(term);
-  std::vector<std::string> before = Screen(term);
+  std::vector<std::string> before = Rows(term);
   term.Send("b");
   ASSERT_TRUE(term.WaitForText(" <<< Press Any key To Continue >>> ")) << term.Dump();
   // Still handed over: the normal screen, cleared for the program as its
@@ -118,7 +109,7 @@ TEST_F(LauncherProgramsTest, PauseAfterKeepsTheProgramsOutputUntilAKey) {
   EXPECT_FALSE(term.At(2, 2).default_bg);
   EXPECT_TRUE(WaitForLog(term, "rec.log"));
   term.Send("x");
-  EXPECT_TRUE(term.WaitUntil([&] { return Screen(term) == before; })) << term.Dump();
+  EXPECT_TRUE(term.WaitUntil([&] { return Rows(term) == before; })) << term.Dump();
   // The key was the pause's: "x" chose nothing, one run only.
   EXPECT_EQ(Log("rec.log"), (dir_ / "PROG").string() + "\n");
 }

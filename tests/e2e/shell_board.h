@@ -4,8 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -67,6 +69,19 @@ class ShellBoardTest : public ::testing::Test {
              term.HasText(" ESC To Quit ") &&
              term.HasText("Menu of the Programs you want to Run From BWQuen");
     })) << term.Dump();
+  }
+
+  // Every row of the terminal's screen, top down.
+  static std::vector<std::string> Rows(const rig::PtyTerminal& term) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= term.Rows(); ++r) rows.push_back(term.Row(r));
+    return rows;
+  }
+
+  // A program for the shell to start: a shell script with the body given.
+  static void WriteScript(const fs::path& path, std::string_view body) {
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    chmod(path.c_str(), 0755);
   }
 
   ScratchDir scratch_{"bwq-e2e"};
