@@ -207,12 +207,7 @@ std::string Job::Start(const Target& target) {
   fcntl(out_, F_SETFL, O_NONBLOCK);
   fcntl(err_, F_SETFL, O_NONBLOCK);
   int child_error = 0;
-  ssize_t got;
-  do {
-    got = read(report[0], &child_error, sizeof child_error);
-  } while (got < 0 && errno == EINTR);
-  close(report[0]);
-  if (got == sizeof child_error) {
+  if (!dos::ChildStarted(report[0], child_error)) {
     CloseInput();
     Reap(-1);
     return failure_ = "\"" + target.argv[0] + "\" cannot be started: " + Reason(child_error);

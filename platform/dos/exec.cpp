@@ -301,11 +301,7 @@ int SpawnAndWait(const std::vector<std::string>& args) {
   }
   SetForegroundChild(pid);
   int child_error = 0;
-  ssize_t got;
-  do {
-    got = read(report[0], &child_error, sizeof child_error);
-  } while (got < 0 && errno == EINTR);
-  close(report[0]);
+  const bool started = ChildStarted(report[0], child_error);
 
   int status = 0;
   int code = -1;
@@ -326,7 +322,7 @@ int SpawnAndWait(const std::vector<std::string>& args) {
   }
   SetForegroundChild(0);
   if (tty >= 0) tcsetpgrp(tty, getpgrp());
-  return got > 0 ? -1 : code;
+  return started ? code : -1;
 }
 
 // The pause while the terminal is still handed over: the line goes below
@@ -379,6 +375,17 @@ void ExecInChild(char* const* argv, int report_fd) {
   ssize_t ignored = write(report_fd, &err, sizeof err);
   (void)ignored;
   _exit(127);
+}
+
+bool ChildStarted(int report_fd, int& err) {
+  err = 0;
+  ssize_t got;
+  do {
+    got = read(report_fd, &err, sizeof err);
+  } while (got < 0 && errno == EINTR);
+  close(report_fd);
+  // The report closes unwritten when execve succeeds.
+  return got <= 0;
 }
 
 void PauseForKey(std::string_view pause_line) {

@@ -76,6 +76,10 @@ std::string OwnExecutableDir();
 // argv[0] with argv (ending in a null pointer) and the environment. When
 // that fails, writes its errno to report_fd and ends with 127.
 [[noreturn]] void ExecInChild(char* const* argv, int report_fd);
+// In the parent, with the other end of report_fd closed: waits for the
+// child's report and closes report_fd. True when the program runs; false,
+// with the errno of its start in err, when it could not be started.
+bool ChildStarted(int report_fd, int& err);
 
 // The pause of ExecOptions on the screen: pause_line written at the console
 // cursor in the current text colours, then one key press, consumed.

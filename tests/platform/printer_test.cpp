@@ -66,6 +66,14 @@ TEST_F(PrinterTest, FailuresSayWhy) {
     EXPECT_EQ(job.Start(Command({"nosuchlp", "-d", "office"})), "\"nosuchlp\" not found");
   }
   {
+    // Found and executable, but no program the host can start.
+    dir.WriteFile("badlp", "not a program\n");
+    chmod(dir.Path("badlp").c_str(), 0755);
+    printer::Job job;
+    EXPECT_EQ(job.Start(Command({dir.Path("badlp")})),
+              "\"" + dir.Path("badlp") + "\" cannot be started: Exec format error");
+  }
+  {
     Target t;
     t.kind = Target::Kind::kDevice;
     t.path = dir.Path("no/lp0");
