@@ -250,7 +250,7 @@ class RecordEditor {
     const Field* key = layout_.KeyField();
     Record record(layout_.record_size, 0);
     for (;;) {
-      std::string typed = DropTrailingBlanks(Ask("New record, " + KeyName() + ": "));
+      std::string typed = DropTrailingBlanks(Ask(" New record, " + KeyName() + ": "));
       if (typed.empty()) return;
       if (!key) break;
       auto wrong = fields::Parse(*key, typed, record);
@@ -274,7 +274,7 @@ class RecordEditor {
   }
 
   void Locate() {
-    std::string typed = DropTrailingBlanks(Ask("Locate " + KeyName() + ": "));
+    std::string typed = DropTrailingBlanks(Ask(" Locate " + KeyName() + ": "));
     if (typed.empty()) return;
     long found = LocateKey(store_, typed, current_ + 1);
     if (found < 0) {
@@ -321,7 +321,7 @@ class RecordEditor {
       lines.push_back("Up, Down, PgUp, PgDn, Home, End  move through the records");
       lines.push_back("Enter      opens the record's form");
       if (CanChange()) lines.push_back("F2         adds a record: its " + key + " is asked first");
-      lines.push_back("F5         finds a " + key + " (any case), from the next record on");
+      lines.push_back("F5         finds a record by its " + key + " (any case), from the next on");
       lines.push_back("F7         prints the list of records (Esc stops it)");
       lines.push_back("Esc        returns");
       lines.push_back("");

@@ -266,6 +266,19 @@ TEST_F(RecordEditorTest, AOneRecordFileOpensItsFormAndAReadOnlyOneChangesNothing
   EXPECT_EQ(File(), UsersFile(FiveUsers()));
 }
 
+// The questions of the list stand one blank in, as every row does.
+TEST_F(RecordEditorTest, TheListsQuestionsStandInLineWithItsRows) {
+  const struct {
+    uint8_t key;
+    std::string asked;
+  } cases[] = {{key::kF2, " New record, Name:"}, {key::kF5, " Locate Name:"}};
+  for (const auto& c : cases) {
+    host.device.TypeExtended(c.key);
+    RunUntilKeysEnd();
+    EXPECT_EQ(Row(18), c.asked);
+  }
+}
+
 // F1 in a record's form: the keys of this editor as it runs (no adding in a
 // read-only one, no list in a one-record file), then the form as it was.
 TEST_F(RecordEditorTest, F1InTheFormShowsTheKeysAndGivesTheFormBack) {
@@ -275,8 +288,8 @@ TEST_F(RecordEditorTest, F1InTheFormShowsTheKeysAndGivesTheFormBack) {
   } cases[] = {
       {{},
        {"[ Help: USERS.BBS ]", "F2         adds a record: its Name is asked first",
-        "A letter   changes that field", "+ and -    the next and the previous record",
-        "<<< Press Any Key To Continue >>>"},
+        "F5         finds a record by its Name (any case)", "A letter   changes that field",
+        "+ and -    the next and the previous record", "<<< Press Any Key To Continue >>>"},
        {}},
       {{.read_only = true},
        {"Enter      opens the record's form", "The fields are shown only"},
