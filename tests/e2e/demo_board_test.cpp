@@ -1,0 +1,48 @@
+// The demo board that scripts/demo starts the shell on: made once, then
+// kept as the shell left it, so that a board kept between runs starts again
+// after users were added or the users file was packed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/dos_test_dir.h"
+
+namespace bwq {
+namespace {
+
+class DemoBoardTest : public ::testing::Test {
+ protected:
+  // The exit status of scripts/demo-board on the test's directory.
+  int MakeBoard() {
+    const std::string command = "'" + std::string(BWQ_SOURCE_DIR) + "/scripts/demo-board' '" +
+                                dir.Path("c") + "' >'" + dir.Path("out") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  testing::DosTestDir dir;
+};
+
+TEST_F(DemoBoardTest, AKeptBoardStartsAgainAsTheShellLeftIt) {
+  ASSERT_EQ(MakeBoard(), 0) << dir.ReadFile("out");
+  const std::string users = dir.ReadFile("c/bw/work/USERS.BBS");
+  ASSERT_EQ(users.size(), 8u * 64);
+  const std::string ini = dir.ReadFile("c/bw/BWQuen.ini");
+  EXPECT_NE(ini.find("[users]"), std::string::npos);
+  EXPECT_NE(ini.find("[printer]"), std::string::npos);
+
+  // A user added, then the file packed: the board is kept each time.
+  const std::string cases[] = {users + std::string(64, 'x'), users.substr(0, 6 * 64)};
+  for (const std::string& changed : cases) {
+    dir.WriteFile("c/bw/work/USERS.BBS", changed);
+    dir.WriteFile("c/bw/FAREAS.BBS", std::string(96, 'a'));
+    EXPECT_EQ(MakeBoard(), 0) << dir.ReadFile("out");
+    EXPECT_EQ(dir.ReadFile("c/bw/work/USERS.BBS"), changed);
+    EXPECT_EQ(dir.ReadFile("c/bw/FAREAS.BBS"), std::string(96, 'a'));
+    EXPECT_EQ(dir.ReadFile("c/bw/BWQuen.ini"), ini);
+  }
+}
+
+}  // namespace
+}  // namespace bwq
