@@ -56,8 +56,9 @@ RatioResult RunRatioPass(const RecordStore& store, Ratio ratio, uint16_t limit,
       return result;
     }
     lock.Release();
-    ++result.checked;
+    // A record marked deleted is no user: neither checked nor listed.
     if (deleted && fields::IsSet(*deleted, r)) continue;
+    ++result.checked;
     const double u = fields::Number(*up, r).value_or(0);
     const double d = fields::Number(*down, r).value_or(0);
     // Over the ratio: more than downloads/uploads files taken per file given.

@@ -33,8 +33,8 @@ struct RatioUser {
 struct RatioResult {
   std::vector<RatioUser> over;
   std::vector<long> skipped;  // held by another node past the limit
-  long checked = 0;
-  int error = 0;  // a DOS error that ended the pass early
+  long checked = 0;           // users checked: records neither deleted nor skipped
+  int error = 0;              // a DOS error that ended the pass early
 };
 
 // How long a locked record is waited for, in seconds.

@@ -372,7 +372,7 @@ TEST_F(RecordEditorTest, TheRatioPassPassesOverARecordHeldTooLong) {
   dos::InstallClock(nullptr);
   EXPECT_EQ(host.time.now_ms - before, 5000);  // across midnight too
   EXPECT_EQ(r.skipped, std::vector<long>{4});
-  EXPECT_EQ(r.checked, 4);
+  EXPECT_EQ(r.checked, 3);       // not Eve, held, nor Bob, deleted
   ASSERT_EQ(r.over.size(), 1u);  // Cy: 0 up, 7 down; Bob is deleted
   EXPECT_EQ(r.over[0].name, "Cy Carver");
   EXPECT_EQ(r.over[0].downloads, 7);

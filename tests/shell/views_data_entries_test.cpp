@@ -65,7 +65,7 @@ TEST_F(DataEntriesTest, TarvexRatiosListsTheUsersOverTheRatioFromTheWorkDirector
   EXPECT_TRUE(Shows("3      Cy Carver                       0          7")) << Screen25();
   EXPECT_TRUE(Shows("5      Eve Ember                       2          30")) << Screen25();
   EXPECT_FALSE(Shows("Bob Baker"));
-  EXPECT_TRUE(Shows("2 of 5 users over 1:2")) << Screen25();
+  EXPECT_TRUE(Shows("2 of 4 users over 1:2")) << Screen25();
 
   // A run that the keys ended left its windows open; start afresh.
   InitWindows();
@@ -82,7 +82,7 @@ TEST_F(DataEntriesTest, AWrongRatioIsAskedAgainWithNoKeyLost) {
   host.device.Type("x\r1:2\r");
   EXPECT_THROW(TarvexRatios(), OutOfKeys);
   EXPECT_TRUE(Shows("[ Ratio 1:2 ]")) << Screen25();
-  EXPECT_TRUE(Shows("2 of 5 users over 1:2")) << Screen25();
+  EXPECT_TRUE(Shows("2 of 4 users over 1:2")) << Screen25();
 }
 
 TEST_F(DataEntriesTest, PackUsersAsksThenPacksKeepingTheBackup) {
