@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,9 +255,11 @@ class RecordEditor {
       if (typed.empty()) return;
       if (!key) break;
       auto wrong = fields::Parse(*key, typed, record);
+      if (!wrong) wrong = KeyHeld(record, -1);
       if (!wrong) break;
-      message_ = *wrong;
+      // Said on the row of the keys: the question takes the message's row.
       DrawList(store_.Count());
+      Line(Height(), " " + *wrong);
     }
     long index = 0;
     int err = store_.Append(record, index);
@@ -271,6 +274,19 @@ class RecordEditor {
     current_ = index;
     message_ = "Record " + std::to_string(index + 1) + " added.";
     Form(index);
+  }
+
+  // Why the key of record cannot be taken: another user (a record other
+  // than except, not marked deleted) holds it, in any letter case.
+  std::optional<std::string> KeyHeld(const Record& record, long except) const {
+    const Field* key = layout_.KeyField();
+    const std::string text = KeyText(record);
+    const long holder = FindKey(store_, text, except);
+    if (!key || holder < 0) return std::nullopt;
+    Record held;
+    if (store_.Read(holder, held) != 0) return std::nullopt;
+    return "Record " + std::to_string(holder + 1) + " holds " + key->name + " \"" + KeyText(held) +
+           "\" already.";
   }
 
   void Locate() {
@@ -420,6 +436,7 @@ class RecordEditor {
       const std::string typed = IsText(field) ? DropTrailingBlanks(raw) : raw;
       Record scratch = shown;
       auto wrong = fields::Parse(field, typed, scratch);
+      if (!wrong && &field == layout_.KeyField()) wrong = KeyHeld(scratch, index);
       if (wrong) {
         // Drawn again: a long answer may have scrolled the window.
         message_ = *wrong;
@@ -474,6 +491,29 @@ long LocateKey(const RecordStore& store, std::string_view text, long from) {
                                    layout.record_size);
         if (ContainsFolded(fields::Show(*key, r), needle)) return at + i;
       }
+    }
+  }
+  return -1;
+}
+
+long FindKey(const RecordStore& store, std::string_view text, long except) {
+  const layout::Layout& layout = store.Layout();
+  const Field* key = layout.KeyField();
+  const Field* mark = layout.Get(layout.deleted);
+  const long count = store.Count();
+  if (!key) return -1;
+  std::string folded;
+  for (char c : text) folded += Fold(c);
+  std::vector<uint8_t> run;
+  for (long at = 0; at < count; at += kLocateRun) {
+    long got = 0;
+    if (store.ReadRun(at, std::min(kLocateRun, count - at), run, got) != 0) return -1;
+    for (long i = 0; i < got; ++i) {
+      std::span<const uint8_t> r(run.data() + static_cast<std::size_t>(i) * layout.record_size,
+                                 layout.record_size);
+      if (at + i == except || (mark && fields::IsSet(*mark, r))) continue;
+      const std::string shown = fields::Show(*key, r);
+      if (shown.size() == folded.size() && ContainsFolded(shown, folded)) return at + i;
     }
   }
   return -1;

@@ -29,5 +29,8 @@ void RunRecordEditor(const layout::Layout& layout, const EditorOptions& options)
 // to the records before it; -1 when no key holds text. Reads in runs.
 class RecordStore;
 long LocateKey(const RecordStore& store, std::string_view text, long from);
+// The record other than except whose key field is text, without regard to
+// case, among those not marked deleted; -1 when none. Reads in runs.
+long FindKey(const RecordStore& store, std::string_view text, long except);
 
 }  // namespace bwq::shell::views

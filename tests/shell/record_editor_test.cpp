@@ -168,6 +168,38 @@ TEST_F(RecordEditorTest, F2AddsARecordWithItsKeyAndOpensItsForm) {
   Run();
 }
 
+// A key that another user holds (any case) is refused, when adding and when
+// changing it in a form, and asked again; a record marked deleted holds none.
+TEST_F(RecordEditorTest, AKeyAnotherRecordHoldsIsRefused) {
+  host.device.TypeExtended(key::kF2);
+  host.device.Type("ann ARCHER\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(18), " New record, Name:");
+  EXPECT_EQ(Row(19), " Record 1 holds Name \"Ann Archer\" already.");
+  EXPECT_EQ(File(), UsersFile(FiveUsers()));
+
+  host.device.TypeExtended(key::kF2);
+  host.device.Type("ann ARCHER\rBob Baker\r");  // Bob's record is marked deleted
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(1), " Record 6 of 6");
+  EXPECT_EQ(File().size(), UsersFile(FiveUsers()).size() + 48);
+
+  // Cy's form: another user's name is refused, his own in other letters is not.
+  dir.WriteFile("USERS.BBS", UsersFile(FiveUsers()));
+  host.device.TypeExtended(key::kDown);
+  host.device.TypeExtended(key::kDown);
+  host.device.Type("\radee dyer\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(18), " Command ==> Name (up to 30):");
+  EXPECT_EQ(Row(19), " Record 4 holds Name \"Dee Dyer\" already.");
+  EXPECT_EQ(File(), UsersFile(FiveUsers()));
+  host.device.TypeExtended(key::kDown);
+  host.device.TypeExtended(key::kDown);
+  host.device.Type("\radee dyer\rCY CARVER\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(2), " <A> Name: CY CARVER");
+}
+
 TEST_F(RecordEditorTest, F5LocatesWithoutRegardToCaseFromTheNextRecordAndWraps) {
   struct Case {
     std::string typed;
