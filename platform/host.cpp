@@ -4,6 +4,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/keys.h"
+
 namespace bwq {
 
 namespace {
@@ -112,6 +114,18 @@ int ReadKey() {
     Flush();
     if (device.WaitKey(MsToNextUsefulTick())) return device.TakeKey();
   }
+}
+
+bool EscPressed() {
+  while (KeyPressed()) {
+    int k = ReadKey();
+    if (k == 0) {
+      ReadKey();  // the scan code of a function key
+      continue;
+    }
+    if (k == key::kEsc) return true;
+  }
+  return false;
 }
 
 Input ReadInput() {

@@ -120,6 +120,9 @@ void Flush();
 bool KeyPressed();
 // Flushes, then waits for the next key byte, running the timer tick meanwhile.
 int ReadKey();
+// True when Esc was typed since the last look; the other keys waiting are
+// dropped (a long job that only Esc can stop).
+bool EscPressed();
 
 // A key byte, or a mouse event when key is -1.
 struct Input {

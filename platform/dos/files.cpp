@@ -278,6 +278,14 @@ int WriteAll(int fd, const uint8_t* buffer, std::size_t size) {
   return WriteFully(fd, buffer, size, 0, false);
 }
 
+int WriteAllAt(int fd, int64_t offset, const uint8_t* buffer, std::size_t size) {
+  return WriteFully(fd, buffer, size, static_cast<off_t>(offset), true);
+}
+
+int ReadAllAt(int fd, int64_t offset, uint8_t* buffer, std::size_t size, std::size_t& done) {
+  return ReadFully(fd, buffer, size, static_cast<off_t>(offset), true, done);
+}
+
 // --- Names ---
 
 int CheckPlainFile(std::string_view dos_name) {

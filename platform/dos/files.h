@@ -118,6 +118,11 @@ class ReplacementFile {
 // Writes all size bytes to the host descriptor fd; a write that puts nothing
 // on the disk is error 101.
 int WriteAll(int fd, const uint8_t* buffer, std::size_t size);
+// The same at a byte offset, leaving the descriptor's own position alone.
+int WriteAllAt(int fd, int64_t offset, const uint8_t* buffer, std::size_t size);
+// Reads from a byte offset until size bytes are in or the file ends; done
+// says how many came.
+int ReadAllAt(int fd, int64_t offset, uint8_t* buffer, std::size_t size, std::size_t& done);
 
 // 0 when dos_name names an existing plain file; else the name's DOS error,
 // or 5 for a directory, a device or a FIFO.

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 
 namespace bwq::dos {
@@ -46,32 +47,13 @@ int SharedFile::Close() {
 int SharedFile::ReadAt(int64_t offset, uint8_t* buffer, std::size_t size, std::size_t& done) const {
   done = 0;
   if (fd_ < 0) return kFileNotOpen;
-  while (done < size) {
-    ssize_t n = pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromErrno(errno);
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return kOk;
+  return ReadAllAt(fd_, offset, buffer, size, done);
 }
 
 int SharedFile::WriteAt(int64_t offset, const uint8_t* buffer, std::size_t size) {
   if (fd_ < 0) return kFileNotOpen;
   if (!writable_) return kAccessDenied;
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = pwrite(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromWriteErrno(errno);
-    }
-    if (n == 0) return kDiskFull;
-    done += static_cast<std::size_t>(n);
-  }
-  return kOk;
+  return WriteAllAt(fd_, offset, buffer, size);
 }
 
 int SharedFile::Size(int64_t& size) const {

@@ -72,19 +72,6 @@ void Display(int entry, bool at_end) {
   if (std::optional<Found> f = FindEntryFile(entry)) ViewTextFile(f->host_path, {at_end, f->name});
 }
 
-// True when Esc was pressed since the last look; other keys are dropped.
-bool EscPressed() {
-  while (host::KeyPressed()) {
-    int k = host::ReadKey();
-    if (k == 0) {
-      host::ReadKey();
-      continue;
-    }
-    if (k == key::kEsc) return true;
-  }
-  return false;
-}
-
 class PrintScreen {
  public:
   PrintScreen(const std::string& name, const std::string& target, int64_t total)
@@ -141,7 +128,7 @@ Sent Send(printer::Job& job, std::string_view bytes) {
     long taken = job.Write(bytes, kWriteWaitMs);
     if (taken < 0) return Sent::kFailed;
     bytes.remove_prefix(static_cast<std::size_t>(taken));
-    if (EscPressed()) return Sent::kCancelled;
+    if (host::EscPressed()) return Sent::kCancelled;
   }
   return Sent::kAll;
 }
@@ -202,7 +189,7 @@ void Print(int entry) {
       if (sent == Sent::kAll) done = queued;
       screen.Progress(done, s >= file.End());
     }
-    if (sent == Sent::kAll && EscPressed()) sent = Sent::kCancelled;
+    if (sent == Sent::kAll && host::EscPressed()) sent = Sent::kCancelled;
   }
   // The count stands as the outcome says it.
   screen.Progress(done, true);
@@ -218,7 +205,7 @@ void Print(int entry) {
     screen.WaitAndClear();
     return;
   }
-  std::string failure = sent == Sent::kFailed ? job.Failure() : job.Finish(EscPressed);
+  std::string failure = sent == Sent::kFailed ? job.Failure() : job.Finish(host::EscPressed);
   if (failure == "cancelled") {
     screen.Outcome({"Cancelled while the printer was finishing."});
   } else if (!failure.empty()) {

@@ -19,19 +19,6 @@ ListPrinter& Installed() {
   return printer;
 }
 
-// True when Esc was pressed since the last look; other keys are dropped.
-bool EscPressed() {
-  while (host::KeyPressed()) {
-    int k = host::ReadKey();
-    if (k == 0) {
-      host::ReadKey();
-      continue;
-    }
-    if (k == key::kEsc) return true;
-  }
-  return false;
-}
-
 std::string Lines(long n) {
   return std::to_string(n) + (n == 1 ? " line" : " lines");
 }
@@ -41,7 +28,7 @@ enum class Sent { kAll, kCancelled, kFailed, kStalled };
 Sent Send(printer::Job& job, std::string_view bytes) {
   int stalled = 0;
   while (!bytes.empty()) {
-    if (EscPressed()) return Sent::kCancelled;
+    if (host::EscPressed()) return Sent::kCancelled;
     long taken = job.Write(bytes, kWriteWaitMs);
     if (taken < 0) return Sent::kFailed;
     if (taken == 0 && ++stalled >= kStallRounds) return Sent::kStalled;
@@ -105,7 +92,7 @@ PrintOutcome PrintLines(const LineSource& next) {
     in_piece = 0;
     piece.clear();
   }
-  outcome.failure = job.Finish(EscPressed);
+  outcome.failure = job.Finish(host::EscPressed);
   if (outcome.failure == "cancelled") {
     outcome.failure.clear();
     outcome.cancelled = true;
