@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -147,12 +148,19 @@ class TerminalTypesTest : public testing::ShellBoardTest,
                   const std::function<bool(const PtyTerminal&)>& shown) {
     ASSERT_TRUE(ref.WaitUntil([&] { return shown(ref); })) << ref.Dump();
     ASSERT_TRUE(term.WaitUntil([&] { return shown(term); })) << term.Dump();
+    // Both are read in turns until they agree, within the rig's bound for
+    // any wait: on a loaded machine either program may be slow to finish
+    // writing its update.
     auto agree = [&] { return ScreenMismatch(ref, term, depth).empty(); };
-    for (int i = 0; i < 100 && !agree(); ++i) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(rig::kDefaultTimeoutMs);
+    while (!agree() && std::chrono::steady_clock::now() < deadline) {
       ref.WaitUntil(agree, 20);
       term.WaitUntil(agree, 20);
     }
-    EXPECT_EQ(ScreenMismatch(ref, term, depth), "") << term.Dump();
+    EXPECT_EQ(ScreenMismatch(ref, term, depth), "") << "reference:\n"
+                                                    << ref.Dump() << "terminal:\n"
+                                                    << term.Dump();
     EXPECT_EQ(term.CursorVisible(), ref.CursorVisible() || !GetParam().hides_cursor) << term.Dump();
     if (ref.CursorVisible()) {
       EXPECT_EQ(term.CursorRow(), ref.CursorRow());
@@ -213,12 +221,20 @@ TEST_P(TerminalTypesTest, DemoScreenPullDownAndHandOver) {
   PtyTerminal ref(o);
   ASSERT_TRUE(ref.Started()) << ref.Error();
   ASSERT_TRUE(term.Started()) << term.Error();
-  ASSERT_NO_FATAL_FAILURE(ExpectSame(ref, term, GetParam().depth, [](const PtyTerminal& t) {
-    return t.Row(25).find("BY") != std::string::npos;
+  // The pull-down's highlight, in a blank of its bar (the items' first
+  // letters are bright too): red behind the text in colour, bright and not
+  // reversed in monochrome (where the other items are reversed).
+  auto lit = [](const rig::Cell& c) {
+    return c.bg == 4 || (!c.reverse && c.bg == 0 && c.fg == 15);
+  };
+  ASSERT_NO_FATAL_FAILURE(ExpectSame(ref, term, GetParam().depth, [&](const PtyTerminal& t) {
+    return t.Row(25).find("BY") != std::string::npos && lit(t.At(7, 30)) && !lit(t.At(18, 30));
   }));
+  // End takes the highlight from the first item (row 7) to the last (row
+  // 18): both rows must show it so before the screen is kept.
   for (PtyTerminal* t : {&ref, &term}) t->SendKey(Key::kEnd);
-  ASSERT_NO_FATAL_FAILURE(ExpectSame(ref, term, GetParam().depth, [](const PtyTerminal& t) {
-    return t.At(7, 38).bg != 4 && !t.At(7, 38).reverse;
+  ASSERT_NO_FATAL_FAILURE(ExpectSame(ref, term, GetParam().depth, [&](const PtyTerminal& t) {
+    return !lit(t.At(7, 30)) && lit(t.At(18, 30));
   }));
   std::vector<rig::Cell> before;
   for (int r = 1; r <= 25; ++r) {

@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vterm.h>
 
+#include <random>
 #include <regex>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/screen_memory.h"
 
 namespace bwq {
@@ -194,6 +197,143 @@ TEST_F(FrameWriterTest, CursorShownOnlyWhileTyping) {
   screen.SetCursorVisible(false);
   EXPECT_EQ(Visible(Update()), Visible("\x1b[?25l"));
   EXPECT_EQ(Update(), "");
+}
+
+// What a terminal emulator (libvterm) shows after the writer's bytes, held
+// against the screen memory cell by cell: the glyph always, and the colours
+// or the monochrome adapter's attributes as the terminal shows them.
+class Emulated {
+ public:
+  Emulated(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulated() { vterm_free(vt_); }
+  Emulated(const Emulated&) = delete;
+  Emulated& operator=(const Emulated&) = delete;
+
+  void Feed(const std::string& bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+  }
+
+  // The cells that differ from s, at most a few of them; empty when none.
+  std::string Differences(const ScreenMemory& s, int colours, bool mono) const {
+    static constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    std::string out;
+    int shown = 0;
+    for (int r = 1; r <= std::min(rows_, s.Rows()); ++r) {
+      for (int c = 1; c <= std::min(cols_, s.Cols()); ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+        const uint8_t attr = s.Attr(r, c);
+        uint8_t ch = s.Char(r, c);
+        if (mono && (attr & 0x77) == 0) ch = ' ';
+        const char32_t want = Cp437ToUnicode(ch);
+        const char32_t got = cell.chars[0] ? cell.chars[0] : U' ';
+        bool ok = got == want;
+        if (mono) {
+          const int fg = attr & 7, bg = (attr >> 4) & 7;
+          ok = ok && VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+          if (fg != 0 || bg != 0) {
+            ok = ok && static_cast<bool>(cell.attrs.bold) == ((attr & 8) != 0) &&
+                 static_cast<bool>(cell.attrs.reverse) == (fg == 0 && bg == 7) &&
+                 (cell.attrs.underline != 0) == (fg == 1 && bg == 0);
+          }
+        } else if (colours == 256) {
+          // Brown is the 256-colour one, also behind the text.
+          auto number = [](int dos) { return dos == 6 ? 130 : kAnsi[dos]; };
+          ok = ok && VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == number(attr & 15) &&
+               VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == number((attr >> 4) & 7);
+        } else {
+          const int fg = attr & 15;
+          ok = ok && VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == kAnsi[fg & 7] &&
+               static_cast<bool>(cell.attrs.bold) == ((fg & 8) != 0) &&
+               VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == kAnsi[(attr >> 4) & 7];
+        }
+        // Black on black shows nothing on a monochrome screen, blinking or not.
+        const bool blinks = (attr & 0x80) != 0 && !(mono && (attr & 0x77) == 0);
+        ok = ok && static_cast<bool>(cell.attrs.blink) == blinks;
+        if (!ok && shown++ < 8) {
+          out += "(" + std::to_string(r) + "," + std::to_string(c) + ") char " +
+                 std::to_string(ch) + " attr " + std::to_string(attr) + " shows U+" +
+                 std::to_string(static_cast<unsigned>(got)) + "; ";
+        }
+      }
+    }
+    return out;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+  int rows_, cols_;
+};
+
+// Windows exploding one after another as fast as they are drawn (every
+// step an update of its own), pull-down highlights moving, text typed with
+// the cursor, a resize now and then: after every update the emulated
+// terminal shows exactly the screen memory, on every kind of terminal.
+TEST_F(FrameWriterTest, QuickSuccessiveUpdatesLeaveNoStaleCell) {
+  for (const char* type : {"xterm-256color", "xterm", "linux", "screen", "vt100"}) {
+    for (bool mono : {false, true}) {
+      SCOPED_TRACE(std::string(type) + (mono ? " monochrome" : ""));
+      Open(type);
+      const int colours = FrameWriter::ColoursOf(caps, false);
+      if (colours == 0 && !mono) continue;
+      Emulated term(25, 80);
+      std::mt19937 random(7);
+      auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+      };
+      screen.Clear(176, 0x07);
+      screen.SetCursorVisible(false);
+      auto update = [&](const char* what, int step) {
+        term.Feed(Update(mono));
+        const std::string wrong = term.Differences(screen, colours, mono);
+        ASSERT_EQ(wrong, "") << what << " " << step;
+      };
+      ASSERT_NO_FATAL_FAILURE(update("first", 0));
+      for (int step = 0; step < 150; ++step) {
+        const int kind = pick(0, 9);
+        if (kind < 6) {
+          // An exploding window: nested boxes growing from the centre.
+          const int h = pick(3, 25), w = pick(3, 80);
+          const int top = pick(1, 26 - h), left = pick(1, 81 - w);
+          const auto attr = static_cast<uint8_t>(pick(0, 255));
+          for (int k = 1; k <= 8; ++k) {
+            const int bh = std::max(2, h * k / 8), bw = std::max(2, w * k / 8);
+            const int r0 = top + (h - bh) / 2, c0 = left + (w - bw) / 2;
+            for (int r = r0; r < r0 + bh; ++r) {
+              for (int c = c0; c < c0 + bw; ++c) {
+                const bool edge = r == r0 || r == r0 + bh - 1 || c == c0 || c == c0 + bw - 1;
+                screen.Put(r, c, edge ? 0xCD : ' ', attr);
+              }
+            }
+            ASSERT_NO_FATAL_FAILURE(update("explosion", step));
+          }
+        } else if (kind < 8) {
+          // Random cells in random colours, the last cell and glyphs of the
+          // control range among them.
+          for (int n = pick(1, 40); n > 0; --n) {
+            screen.Put(pick(1, 25), pick(1, 80), static_cast<uint8_t>(pick(0, 255)),
+                       static_cast<uint8_t>(pick(0, 255)));
+          }
+          screen.Put(25, 80, static_cast<uint8_t>(pick(1, 254)),
+                     static_cast<uint8_t>(pick(1, 255)));
+          screen.SetCursor(pick(1, 25), pick(1, 80));
+          screen.SetCursorVisible(pick(0, 1) == 1);
+          ASSERT_NO_FATAL_FAILURE(update("cells", step));
+        } else {
+          // The size told again (a resize and back): everything painted anew.
+          writer->SetSize(25, 80);
+          ASSERT_NO_FATAL_FAILURE(update("resize", step));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
