@@ -300,10 +300,7 @@ TEST(TerminalDemo, ResizeWhileHandedOverLeavesTheKeyWaitAsleep) {
 // terminal then): it asks for the size again when it is continued.
 TEST(TerminalDemo, AsksForTheSizeAgainWhenContinuedAfterAStop) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs a shell with job control";
-  rig::ProgramOptions o;
-  o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
-  o.env = {{"PS1", "job$ "}, {"HISTFILE", "/dev/null"}};
-  PtyTerminal t(o);
+  PtyTerminal t(rig::JobControlShell());
   ASSERT_TRUE(t.Started()) << t.Error();
   ASSERT_SHOWS(t, "job$ ");
   t.Send(std::string(BWQ_BIN_DIR) + "/tests/kitdemo\r");

@@ -279,10 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Types, TerminalTypesTest, ::testing::ValuesIn(kTypes),
 // shown); continued, the program takes it again and repaints every cell.
 TEST(TerminalStop, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs a shell with job control";
-  rig::ProgramOptions o;
-  o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
-  o.env = {{"PS1", "job$ "}, {"HISTFILE", "/dev/null"}};
-  PtyTerminal t(o);
+  PtyTerminal t(rig::JobControlShell());
   ASSERT_TRUE(t.Started()) << t.Error();
   ASSERT_TRUE(t.WaitForText("job$ ")) << t.Dump();
   t.Send(std::string(BWQ_BIN_DIR) + "/tests/kitdemo\r");
@@ -315,10 +312,7 @@ TEST(TerminalStop, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
 // without taking the terminal, and continued, the read goes on key by key.
 TEST(TerminalStop, CtrlZDuringTheHandedOverKeyRead) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs a shell with job control";
-  rig::ProgramOptions o;
-  o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
-  o.env = {{"PS1", "job$ "}, {"HISTFILE", "/dev/null"}};
-  PtyTerminal t(o);
+  PtyTerminal t(rig::JobControlShell());
   ASSERT_TRUE(t.Started()) << t.Error();
   ASSERT_TRUE(t.WaitForText("job$ ")) << t.Dump();
   t.Send(std::string(BWQ_BIN_DIR) + "/tests/kitdemo --child\r");

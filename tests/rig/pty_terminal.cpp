@@ -98,6 +98,13 @@ bool CanWithholdCapability(int cap) {
   return (data[CAP_SETPCAP / 32].effective & (1u << (CAP_SETPCAP % 32))) != 0;
 }
 
+ProgramOptions JobControlShell() {
+  ProgramOptions o;
+  o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "job$ "}, {"HISTFILE", "/dev/null"}};
+  return o;
+}
+
 std::string DefaultTerm() {
   const char* term = std::getenv("BWQ_RIG_TERM");
   return term && *term ? term : "xterm-256color";

@@ -80,6 +80,10 @@ struct ProgramOptions {
   long long file_size_limit = -1;
 };
 
+// An interactive bash with job control and the prompt "job$ ", for the tests
+// of Ctrl-Z and fg (which skip where /bin/bash is missing).
+ProgramOptions JobControlShell();
+
 struct ExitStatus {
   bool ended = false;  // false: still running when the wait ran out
   bool exited = false;
