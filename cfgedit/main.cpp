@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kWhatItDoes =
     "Usage: quencfg\n"
     "       quencfg --help | --version\n"
     "\n"
@@ -13,22 +13,14 @@ constexpr const char* kUsage =
     "directory, the board's directories and the sysop's name. Makes the file with\n"
     "its default values when there is none; every change is written at once.\n"
     "Other arguments are ignored.\n"
-    "\n"
-    "  --help     show this text and end\n"
-    "  --version  show the version and end\n"
-    "\n"
-    "Environment:\n"
-    "  BWQ_DRIVES  DOS drive letters on host directories, e.g. 'C=/srv/bbs'\n"
-    "              (else [drives] of BWQuen.ini in the current directory)\n"
-    "  NO_COLOR    when set, the monochrome screen\n"
-    "  TERM        the terminal type (at least 80 columns and 25 lines)\n"
-    "\n"
-    "The manual: man quencfg\n";
+    "\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "quencfg", kUsage)) return *code;
+  if (auto code =
+          bwq::AnswerHelpOrVersion(argc, argv, "quencfg", bwq::EditorUsage(kWhatItDoes, "quencfg")))
+    return *code;
   // Only [drives] matters here ([terminal] is checked, but there are no
   // menus to take the mouse); the shell checks the other sections.
   if (int rc = bwq::settings::LoadOrReport({.unknown_sections_are_errors = false}); rc != 0)

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kWhatItDoes =
     "Usage: quenmenu\n"
     "       quenmenu --help | --version\n"
     "\n"
@@ -13,22 +13,14 @@ constexpr const char* kUsage =
     "bwquen35 shell offers under \"Run Your Prgs\" (display name, path, file name,\n"
     "parameters and two flags each). Makes the file with its default entries when\n"
     "there is none; every change is written at once. Other arguments are ignored.\n"
-    "\n"
-    "  --help     show this text and end\n"
-    "  --version  show the version and end\n"
-    "\n"
-    "Environment:\n"
-    "  BWQ_DRIVES  DOS drive letters on host directories, e.g. 'C=/srv/bbs'\n"
-    "              (else [drives] of BWQuen.ini in the current directory)\n"
-    "  NO_COLOR    when set, the monochrome screen\n"
-    "  TERM        the terminal type (at least 80 columns and 25 lines)\n"
-    "\n"
-    "The manual: man quenmenu\n";
+    "\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "quenmenu", kUsage)) return *code;
+  if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "quenmenu",
+                                           bwq::EditorUsage(kWhatItDoes, "quenmenu")))
+    return *code;
   // Only [drives] matters here ([terminal] is checked, but there are no
   // menus to take the mouse); the shell checks the other sections.
   if (int rc = bwq::settings::LoadOrReport({.unknown_sections_are_errors = false}); rc != 0)
