@@ -14,16 +14,19 @@
 #include <set>
 
 #include "platform/cp437.h"
+#include "platform/dos/case_fold.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 
 namespace bwq::settings {
 namespace {
 
+// The file is host (UTF-8) text: only its ASCII letters fold, so that no
+// byte of a longer character is taken for a letter of code page 437.
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (static_cast<uint8_t>(c) < 0x80) c = dos::LowerCase(c);
   }
   return out;
 }

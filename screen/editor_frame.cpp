@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos/case_fold.h"
 #include "platform/dos/paths.h"
 #include "platform/halt.h"
 #include "screen/kit.h"
@@ -85,8 +86,7 @@ void WriteItemLine(int row, std::string_view text) {
 int NextCommandKey() {
   int k = crt::ReadKey();
   if (k == 0) return kExtended + crt::ReadKey();
-  if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
-  return k;
+  return k >= 0 && k <= 255 ? dos::UpperCase(static_cast<uint8_t>(k)) : k;
 }
 
 void WaitForKeyPress() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/dos/case_fold.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/host.h"
@@ -15,10 +16,6 @@
 
 namespace bwq {
 namespace {
-
-uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
 
 std::string Row(const FileEntry& e, int width) {
   char tail[48];
@@ -117,10 +114,11 @@ std::optional<PickedFile> PickFile(std::string_view heading) {
       continue;
     }
     // A first letter: the next file whose name starts with it, round the end.
-    uint8_t letter = Upper(static_cast<uint8_t>(k));
+    uint8_t letter = dos::UpperCase(static_cast<uint8_t>(k));
     for (int step = 1; step <= count; ++step) {
       int i = (current + step) % count;
-      if (!files[i].name.empty() && Upper(static_cast<uint8_t>(files[i].name[0])) == letter) {
+      if (!files[i].name.empty() &&
+          dos::UpperCase(static_cast<uint8_t>(files[i].name[0])) == letter) {
         current = i;
         break;
       }

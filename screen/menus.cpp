@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos/case_fold.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
@@ -45,7 +46,7 @@ char Flag(const MenuDef& m, int item) {
 }
 
 int FoldCase(int ch) {
-  return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
+  return ch >= 0 && ch <= 255 ? dos::UpperCase(static_cast<uint8_t>(ch)) : ch;
 }
 
 // The number of items a menu starts with. A menu without any is left at

@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos/case_fold.h"
 #include "platform/dos/disks.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/environment.h"
@@ -25,10 +26,6 @@
 namespace bwq::shell {
 
 namespace {
-
-char UpperChar(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
 
 // A whole number typed in the range lo..hi; anything else asks again, so a
 // drive number of 267 is not taken for drive 11, nor a year of 67527 for
@@ -106,7 +103,7 @@ void CloseOneWindow(bool cursor_was_on) {
 // The answer to "<Q> Quit" and its other choice ("<A> Another Drive",
 // "<S> Set ... Again"): only Q ends, any other key asks again.
 bool QuitChosen() {
-  return UpperChar(crt::ReadChar()) == 'Q';
+  return dos::UpperCase(crt::ReadChar()) == 'Q';
 }
 
 void CloseTwoWindows(bool cursor_was_on) {
@@ -157,7 +154,7 @@ void FreeSpace() {
 void CopyAFile() {
   OpenTwoWindows(screens::kFileAreas, {}, true);
   crt::Write(" Keep File After Copy <Y/N>? ");
-  bool move = UpperChar(crt::ReadChar()) != 'Y';
+  bool move = dos::UpperCase(crt::ReadChar()) != 'Y';
   crt::WriteLn("   ");
   crt::WriteLn(" Enter Path & File Name to Copy: ");
   std::string source = ReadName();

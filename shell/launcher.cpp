@@ -3,6 +3,7 @@
 #include "shell/launcher.h"
 
 #include "platform/console.h"
+#include "platform/dos/case_fold.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/exec.h"
 #include "screen/kit.h"
@@ -32,17 +33,6 @@ std::string ProgramToRun;
 std::string ProgramTail;
 
 const std::string_view kPressAnyKeyLine = " <<< Press Any key To Continue >>> ";
-
-namespace {
-
-bool EndsWithBat(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view end = name.substr(name.size() - 4);
-  return end[0] == '.' && (end[1] | 0x20) == 'b' && (end[2] | 0x20) == 'a' &&
-         (end[3] | 0x20) == 't';
-}
-
-}  // namespace
 
 std::string FindCommandProcessor() {
   std::string found = dos::FSearch("Command.Com", dos::GetEnv("Path"));
@@ -99,7 +89,7 @@ void RunUserProgram() {
   crt::ClrScr();
   std::string file = ItemBuffer.FileName();
   dos::ExecOptions options;
-  options.batch = ItemBuffer.BatchStart() || EndsWithBat(file);
+  options.batch = ItemBuffer.BatchStart() || dos::EndsIgnoringCase(file, ".bat");
   // The pause runs inside the hand-over, below the program's output.
   options.pause_after = ItemBuffer.PauseAfter();
   options.pause_line = std::string(kPressAnyKeyLine);

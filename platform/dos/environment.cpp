@@ -5,24 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/case_fold.h"
 #include "platform/dos/paths.h"
 
 extern char** environ;
 
 namespace bwq::dos {
 namespace {
-
-char FoldAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // A file (not a directory) of that name exists.
 bool IsFile(std::string_view dos_name) {
@@ -80,7 +69,7 @@ std::string GetEnv(std::string_view name) {
     if (!equals) continue;
     std::string_view entry_name(*entry, static_cast<std::size_t>(equals - *entry));
     if (entry_name == name) return equals + 1;
-    if (!folded && SameName(entry_name, name)) folded = equals + 1;
+    if (!folded && SameIgnoringCase(entry_name, name)) folded = equals + 1;
   }
   return folded ? folded : std::string();
 }

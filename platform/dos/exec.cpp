@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos/case_fold.h"
 #include "platform/dos/command_tail.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
@@ -29,23 +30,6 @@ namespace {
 ExecHook& Hook() {
   static ExecHook hook;
   return hook;
-}
-
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EndsWithFolded(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  std::string_view tail = name.substr(name.size() - ending.size());
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    if (FoldAscii(tail[i]) != ending[i]) return false;
-  }
-  return true;
-}
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && EndsWithFolded(a, b);
 }
 
 bool HasDirectoryPart(std::string_view name) {
@@ -97,7 +81,7 @@ struct Found {
 };
 
 std::string WithoutEnding(std::string_view name) {
-  if (EndsWithFolded(name, ".exe") || EndsWithFolded(name, ".com")) {
+  if (EndsIgnoringCase(name, ".exe") || EndsIgnoringCase(name, ".com")) {
     return std::string(name.substr(0, name.size() - 4));
   }
   return {};
@@ -123,7 +107,7 @@ Found FindProgram(std::string_view name) {
   candidates.push_back({std::string(name), false});
   if (usable_stem) candidates.push_back({stem, true});
   if (!HasDirectoryPart(name) &&
-      (EqualFolded(name, "quenmenu.exe") || EqualFolded(name, "quencfg.exe"))) {
+      (SameIgnoringCase(name, "quenmenu.exe") || SameIgnoringCase(name, "quencfg.exe"))) {
     std::string own = OwnExecutableDir();
     if (!own.empty()) {
       candidates.push_back({own + "/" + std::string(name), false});
@@ -164,11 +148,11 @@ std::vector<std::string> PlanWords(std::string_view program, const std::vector<s
 // command line.
 std::vector<std::string> PlanInterpreterCommand(const std::string& interpreter,
                                                 const std::vector<std::string>& words, int depth) {
-  if (words.empty() || !EqualFolded(words[0], "/c")) return Concat({interpreter}, words);
+  if (words.empty() || !SameIgnoringCase(words[0], "/c")) return Concat({interpreter}, words);
   if (words.size() < 2) return {};
   const std::string& command = words[1];
   std::vector<std::string> rest(words.begin() + 2, words.end());
-  if (EndsWithFolded(command, ".bat")) {
+  if (EndsIgnoringCase(command, ".bat")) {
     Resolved r = ResolveExisting(command);
     if (r.error != 0 || !IsRegularFile(r.host_path)) return {};
     return Concat({interpreter, r.host_path}, rest);
@@ -179,7 +163,7 @@ std::vector<std::string> PlanInterpreterCommand(const std::string& interpreter,
 std::vector<std::string> PlanWords(std::string_view program, const std::vector<std::string>& words,
                                    bool batch, int depth) {
   if (depth > 2) return {};
-  if (batch || EndsWithFolded(program, ".bat")) {
+  if (batch || EndsIgnoringCase(program, ".bat")) {
     Resolved r = ResolveExisting(program);
     if (r.error != 0 || !IsRegularFile(r.host_path)) return {};
     return ThroughInterpreter(r.host_path, words, 0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos/case_fold.h"
 #include "platform/dos/disks.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
@@ -141,24 +142,11 @@ std::string Join(const std::string& dir, std::string_view name) {
   return path;
 }
 
-// The letters DOS takes as one name in either case: A to Z, and the accented
-// ones whose capitals code page 437 holds as well (\x81 and \x9A are both
-// "ü" to it). Folded as Unicode, since both names are host (UTF-8) text here.
+// The letters DOS takes as one name in either case, through code page 437,
+// since both names are host (UTF-8) text here.
 char32_t FoldLetter(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
-  switch (c) {
-    case U'\u00C7':  // Ç
-    case U'\u00DC':  // Ü
-    case U'\u00C9':  // É
-    case U'\u00C4':  // Ä
-    case U'\u00C5':  // Å
-    case U'\u00C6':  // Æ
-    case U'\u00D6':  // Ö
-    case U'\u00D1':  // Ñ
-      return c + 0x20;
-    default:
-      return c;
-  }
+  if (std::optional<uint8_t> b = UnicodeToCp437(c)) return Cp437ToUnicode(UpperCase(*b));
+  return c;
 }
 
 // The next character of host text at pos and its length in bytes; a byte
@@ -194,7 +182,7 @@ struct Match {
 };
 
 // Finds the entry of dir named name (code page 437). An entry of exactly
-// that name wins; else the entries equal to it when ASCII letters are folded,
+// that name wins; else the entries equal to it when letters are folded,
 // the first of them in byte order so that the choice does not depend on the
 // order of the directory. The name as given is tried too, for host names
 // that come in UTF-8 already (a search list from the host's PATH).

@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/cp437.h"
+#include "platform/dos/case_fold.h"
 #include "platform/dos/files.h"
 
 namespace bwq::dos {
@@ -21,37 +22,13 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-// The case pairs of code page 437: A-Z, and Ç ü é ä å æ ö ñ with theirs.
-constexpr std::array<uint8_t, 256> kOtherCase = [] {
-  std::array<uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
-  for (int c = 'A'; c <= 'Z'; ++c) {
-    t[c] = static_cast<uint8_t>(c + 32);
-    t[c + 32] = static_cast<uint8_t>(c);
-  }
-  const uint8_t pairs[][2] = {{0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0x8E, 0x84},
-                              {0x8F, 0x86}, {0x92, 0x91}, {0x99, 0x94}, {0xA5, 0xA4}};
-  for (auto& p : pairs) {
-    t[p[0]] = p[1];
-    t[p[1]] = p[0];
-  }
-  return t;
-}();
-
-// One spelling of each letter, for comparing without regard to case.
-constexpr std::array<uint8_t, 256> kFolded = [] {
-  std::array<uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = std::min<uint8_t>(static_cast<uint8_t>(i), kOtherCase[i]);
-  return t;
-}();
-
 bool IsBreak(int c) {
   return c == '\r' || c == '\n';
 }
 
 bool SameFolded(const char* hay, std::string_view folded) {
   for (std::size_t j = 0; j < folded.size(); ++j) {
-    if (kFolded[static_cast<uint8_t>(hay[j])] != static_cast<uint8_t>(folded[j])) return false;
+    if (UpperCase(static_cast<uint8_t>(hay[j])) != static_cast<uint8_t>(folded[j])) return false;
   }
   return true;
 }
@@ -68,9 +45,9 @@ std::size_t FindFolded(const char* hay, std::size_t n, std::string_view folded) 
   // Sixteen places at a time: those whose first and last bytes both match
   // are compared in full.
   const __m128i f1 = _mm_set1_epi8(static_cast<char>(f));
-  const __m128i f2 = _mm_set1_epi8(static_cast<char>(kOtherCase[f]));
+  const __m128i f2 = _mm_set1_epi8(static_cast<char>(OtherCase(f)));
   const __m128i l1 = _mm_set1_epi8(static_cast<char>(l));
-  const __m128i l2 = _mm_set1_epi8(static_cast<char>(kOtherCase[l]));
+  const __m128i l2 = _mm_set1_epi8(static_cast<char>(OtherCase(l)));
   for (; i + m - 1 + 16 <= n; i += 16) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
@@ -85,16 +62,12 @@ std::size_t FindFolded(const char* hay, std::size_t n, std::string_view folded) 
   }
 #endif
   for (; i + m <= n; ++i) {
-    if (kFolded[static_cast<uint8_t>(hay[i])] == f && SameFolded(hay + i, folded)) return i;
+    if (UpperCase(static_cast<uint8_t>(hay[i])) == f && SameFolded(hay + i, folded)) return i;
   }
   return n;
 }
 
 }  // namespace
-
-uint8_t FoldCase(uint8_t c) {
-  return kOtherCase[c];
-}
 
 TextFile::~TextFile() {
   Close();
@@ -392,7 +365,7 @@ std::optional<int64_t> TextFile::Search(std::string_view folded, int64_t from, i
 std::optional<int64_t> TextFile::Find(std::string_view needle, int64_t from) {
   if (needle.empty()) return std::nullopt;
   std::string folded(needle);
-  for (char& c : folded) c = static_cast<char>(kFolded[static_cast<uint8_t>(c)]);
+  for (char& c : folded) c = UpperCase(c);
   from = std::clamp<int64_t>(from, 0, end_);
   if (auto hit = Search(folded, from, end_)) return hit;
   return Search(folded, 0, from);

@@ -18,10 +18,6 @@
 
 namespace bwq::dos {
 
-// The letter of the other case in code page 437 (A-Z and the accented
-// letters that have both cases); other bytes as they are.
-uint8_t FoldCase(uint8_t c);
-
 class TextFile {
  public:
   static constexpr int64_t kMaxLineBytes = 4096;

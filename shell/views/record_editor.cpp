@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos/case_fold.h"
 #include "platform/dos/dos_error.h"
 #include "platform/host.h"
 #include "platform/keys.h"
@@ -26,20 +27,6 @@ constexpr long kLocateRun = 4096;
 
 // The letters of a form's lines; Q quits, as in the other editors.
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPRSTUVWXYZ";
-
-char Fold(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ContainsFolded(std::string_view hay, std::string_view folded_needle) {
-  if (folded_needle.size() > hay.size()) return false;
-  for (std::size_t i = 0; i + folded_needle.size() <= hay.size(); ++i) {
-    std::size_t j = 0;
-    while (j < folded_needle.size() && Fold(hay[i + j]) == folded_needle[j]) ++j;
-    if (j == folded_needle.size()) return true;
-  }
-  return false;
-}
 
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() > width) text.resize(width);
@@ -477,8 +464,6 @@ long LocateKey(const RecordStore& store, std::string_view text, long from) {
   const Field* key = layout.KeyField();
   const long count = store.Count();
   if (!key || count == 0) return -1;
-  std::string needle;
-  for (char c : text) needle += Fold(c);
   from = ((from % count) + count) % count;
   std::vector<uint8_t> run;
   // From `from` to the end, then from the start to `from`.
@@ -489,7 +474,9 @@ long LocateKey(const RecordStore& store, std::string_view text, long from) {
       for (long i = 0; i < got; ++i) {
         std::span<const uint8_t> r(run.data() + static_cast<std::size_t>(i) * layout.record_size,
                                    layout.record_size);
-        if (ContainsFolded(fields::Show(*key, r), needle)) return at + i;
+        if (dos::FindIgnoringCase(fields::Show(*key, r), text) != std::string_view::npos) {
+          return at + i;
+        }
       }
     }
   }
@@ -502,8 +489,6 @@ long FindKey(const RecordStore& store, std::string_view text, long except) {
   const Field* mark = layout.Get(layout.deleted);
   const long count = store.Count();
   if (!key) return -1;
-  std::string folded;
-  for (char c : text) folded += Fold(c);
   std::vector<uint8_t> run;
   for (long at = 0; at < count; at += kLocateRun) {
     long got = 0;
@@ -512,8 +497,7 @@ long FindKey(const RecordStore& store, std::string_view text, long except) {
       std::span<const uint8_t> r(run.data() + static_cast<std::size_t>(i) * layout.record_size,
                                  layout.record_size);
       if (at + i == except || (mark && fields::IsSet(*mark, r))) continue;
-      const std::string shown = fields::Show(*key, r);
-      if (shown.size() == folded.size() && ContainsFolded(shown, folded)) return at + i;
+      if (dos::SameIgnoringCase(fields::Show(*key, r), text)) return at + i;
     }
   }
   return -1;

@@ -225,6 +225,25 @@ TEST_F(RecordEditorTest, F5LocatesWithoutRegardToCaseFromTheNextRecordAndWraps) 
   }
 }
 
+// Every letter of code page 437 that has two cases folds, as in the viewer's
+// search: "m\x81ller" (müller) finds "M\x9ALLER" (MÜLLER), and a new user of
+// that name in the other case is taken for the same user.
+TEST_F(RecordEditorTest, LocateAndTheKeyCheckFoldTheAccentedLetters) {
+  std::vector<User> users = FiveUsers();
+  users.push_back({"HANS M\x9ALLER", 1, 1});
+  dir.WriteFile("USERS.BBS", UsersFile(users));
+  host.device.TypeExtended(key::kF5);
+  host.device.Type("m\x81ll\r");
+  RunUntilKeysEnd();
+  EXPECT_TRUE(Highlighted(7)) << AllRows();
+
+  host.device.TypeExtended(key::kF2);
+  host.device.Type("hans m\x81ller\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(19), " Record 6 holds Name \"HANS MÜLLER\" already.");
+  EXPECT_EQ(dir.ReadFile("USERS.BBS"), UsersFile(users));
+}
+
 TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
   std::vector<std::string> printed;
   SetListPrinter([&](const LineSource& next) {
