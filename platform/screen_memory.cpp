@@ -68,6 +68,13 @@ void ScreenMemory::SetCursorVisible(bool visible) {
   Touch();
 }
 
+void ScreenMemory::SetFocusRows(int top, int bottom) {
+  if (top == focus_top_ && bottom == focus_bottom_) return;
+  focus_top_ = top;
+  focus_bottom_ = bottom;
+  Touch();
+}
+
 ScreenMemory& Screen() {
   static ScreenMemory screen;
   return screen;

@@ -52,6 +52,13 @@ class ScreenMemory {
   bool CursorVisible() const { return cursor_visible_; }
   void SetCursorVisible(bool visible);
 
+  // The rows of the window the user works in (the window kit's top window):
+  // a display with fewer rows than the screen keeps them in view as far as
+  // it can. The whole layout unless told.
+  int FocusTop() const { return focus_top_; }
+  int FocusBottom() const { return focus_bottom_; }
+  void SetFocusRows(int top, int bottom);
+
   // The BIOS video-mode byte: 3 colour, 7 monochrome.
   uint8_t VideoMode() const { return video_mode_; }
   void SetVideoMode(uint8_t mode) {
@@ -68,6 +75,7 @@ class ScreenMemory {
   int cursor_row_ = 1;
   int cursor_col_ = 1;
   bool cursor_visible_ = true;
+  int focus_top_ = 1, focus_bottom_ = kLayoutRows;
   uint8_t video_mode_ = 3;
   uint64_t generation_ = 0;
 };

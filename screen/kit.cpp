@@ -144,6 +144,12 @@ void PutLinear(int row, int col, uint8_t ch, uint8_t attr) {
   s.Put(static_cast<int>(offset / s.Cols()) + 1, static_cast<int>(offset % s.Cols()) + 1, ch, attr);
 }
 
+void FocusOnTop() {
+  // Window 0 of a tall screen still has its layout in the top 25 rows.
+  const WindowBox& b = Top().box;
+  Screen().SetFocusRows(b.row, std::min(b.row + b.height - 1, ScreenMemory::kLayoutRows));
+}
+
 State& GetState() {
   static State state;
   return state;
@@ -167,6 +173,7 @@ void InitWindows() {
   st.bar_active = false;
   st.pending_step = 0;
   ExplodeDelay = 500;
+  kit::FocusOnTop();
 }
 
 bool OpenWindow(int row, int col, int height, int width, uint8_t text_attr, uint8_t frame_attr,
@@ -203,6 +210,7 @@ bool OpenWindow(int row, int col, int height, int width, uint8_t text_attr, uint
 
   kit::DrawWindow(row, col, height, width, text_attr, frame_attr, style, shadow_attr, shadow,
                   explode);
+  kit::FocusOnTop();
   const kit::Entry& top = st.stack.back();
   crt::SetTextAttr(text_attr);
   if (top.has_text_area) {
@@ -233,6 +241,7 @@ void CloseWindow() {
     s.SetCursor(e.cursor_row, e.cursor_col);
   }
   st.stack.pop_back();
+  kit::FocusOnTop();
   const kit::Entry& below = kit::Top();
   if (below.has_text_area) crt::SetWindow(below.text_area);
   crt::SetTextAttr(below.box.text_attr);

@@ -37,6 +37,8 @@ struct State {
 
 State& GetState();
 const Entry& Top();
+// Tells the screen that the top window's rows are the ones to keep in view.
+void FocusOnTop();
 // A write at a screen position, wrapping past a row's end as screen memory
 // does; positions before the first cell or past the last are not written.
 void PutLinear(int row, int col, uint8_t ch, uint8_t attr);

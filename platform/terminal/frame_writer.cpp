@@ -311,8 +311,31 @@ void FrameWriter::Clear(std::string& out) {
   cleared_ = false;
 }
 
+int FrameWriter::RowsNeeded(const ScreenMemory& s) {
+  return std::min(s.Rows(), ScreenMemory::kLayoutRows) - 1;
+}
+
+bool FrameWriter::Fits(const ScreenMemory& s) const {
+  return rows_ >= RowsNeeded(s) && cols_ >= s.Cols();
+}
+
+int FrameWriter::FirstRowShown(const ScreenMemory& s, int rows) {
+  const int hidden = s.Rows() - rows;
+  if (hidden <= 0 || rows <= 0) return 0;
+  const bool tall = s.FocusBottom() - s.FocusTop() + 1 > rows;
+  int first = std::clamp(s.FocusBottom() - rows, 0, hidden);
+  if (s.CursorVisible() && s.OnScreen(s.CursorRow(), s.CursorCol())) {
+    const int row = s.CursorRow() - 1;
+    if (tall) first = 0;
+    if (row < first) first = row;
+    if (row >= first + rows) first = row - rows + 1;
+  }
+  return std::clamp(first, 0, hidden);
+}
+
 void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
-  const int rows = std::min(s.Rows(), rows_);
+  const int first = FirstRowShown(s, rows_);
+  const int rows = std::min(s.Rows() - first, rows_);
   const int cols = std::min(s.Cols(), cols_);
   const std::size_t cells = static_cast<std::size_t>(s.Rows()) * static_cast<std::size_t>(s.Cols());
   if (front_.size() != cells || screen_cols_ != s.Cols()) {
@@ -325,8 +348,11 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
     // What a cleared cell shows: a blank in the terminal's own colours.
     std::fill(front_.begin(), front_.end(), uint32_t{' '} | (uint32_t{PenCode(Pen{})} << 8));
   }
+  // front_ is by terminal row: it stays true when another band is shown.
+  first_row_ = first;
+  const int cursor_row = s.CursorRow() - 1 - first;
   const bool show = s.CursorVisible() && s.OnScreen(s.CursorRow(), s.CursorCol()) &&
-                    s.CursorRow() <= rows_ && s.CursorCol() <= cols_;
+                    cursor_row >= 0 && cursor_row < rows_ && s.CursorCol() <= cols_;
   // The cursor is hidden or shown before the cells: whoever waits for the
   // cells finds the cursor as it is meant to be.
   if (cursor_shown_ != (show ? 1 : 0)) {
@@ -337,7 +363,8 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
-      const uint32_t key = KeyOf(data[i * 2], data[i * 2 + 1], mono);
+      const std::size_t cell = static_cast<std::size_t>((r + first) * screen_cols_ + c);
+      const uint32_t key = KeyOf(data[cell * 2], data[cell * 2 + 1], mono);
       if (front_[i] == key) continue;
       front_[i] = key;
       const bool last_cell = r == rows_ - 1 && c == cols_ - 1;
@@ -362,13 +389,20 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
     }
   }
   // A hidden cursor stays wherever the last cell left it.
-  if (show) MoveTo(s.CursorRow() - 1, s.CursorCol() - 1, out);
+  if (show) MoveTo(cursor_row, s.CursorCol() - 1, out);
 }
 
 void FrameWriter::DrawMessage(std::string_view text, std::string& out) {
   Clear(out);
-  if (static_cast<int>(text.size()) > cols_) text = text.substr(0, static_cast<std::size_t>(cols_));
-  out += text;
+  int row = 0;
+  while (!text.empty() && row < rows_) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, std::min(end, static_cast<std::size_t>(cols_)));
+    if (row > 0) out += Param(caps_.cup, row, 0);
+    out += line;
+    text.remove_prefix(std::min(end + 1, text.size()));
+    ++row;
+  }
   if (cursor_shown_ != 0) out += caps_.civis;
   cursor_shown_ = 0;
   // Whatever comes next is painted afresh.

@@ -64,12 +64,28 @@ class FrameWriter {
   // every cell.
   void Invalidate();
 
-  // Appends what makes the terminal show the screen (at its top left), the
-  // cursor where the screen has it when it is shown. Monochrome (or video
+  // The rows a terminal needs to show the screen: one fewer than the layout
+  // (or the screen, when smaller), as the screen is shown a row short (see
+  // FirstRowShown); and all its columns.
+  static int RowsNeeded(const ScreenMemory& screen);
+  bool Fits(const ScreenMemory& screen) const;
+  // The screen row (0-based) on the terminal's top row. A terminal with
+  // fewer rows than the screen shows the band of them that holds the
+  // screen's focus (the top window): rows 1-24 of 25 unless the focus
+  // reaches the last row, then rows 2-25; a focus taller than the terminal
+  // keeps its bottom line (its hints and position) and loses its top. The
+  // cursor, where it is shown, is always in the band: over a focus taller
+  // than the terminal the band is the top one unless the cursor is lower.
+  static int FirstRowShown(const ScreenMemory& screen, int rows);
+
+  // Appends what makes the terminal show the screen (at its top left, from
+  // the row FirstRowShown gives), the cursor where the screen has it when it
+  // is shown. Monochrome (or video
   // mode 7) shows the monochrome adapter's way: bright as bold, black on
   // light grey reversed, blue on black underlined, black on black blank.
   void Draw(const ScreenMemory& screen, bool mono, std::string& out);
-  // Appends a cleared terminal with text at its top left, the cursor hidden.
+  // Appends a cleared terminal with text at its top left, a line a row (cut
+  // to the terminal's width), the cursor hidden.
   void DrawMessage(std::string_view text, std::string& out);
 
   // What gives the terminal back (attributes off, cursor shown, normal
@@ -111,7 +127,8 @@ class FrameWriter {
   int colours_;
   int rows_ = 0, cols_ = 0;
   std::vector<uint32_t> front_;  // what the terminal shows, as cell keys
-  int screen_cols_ = 0;          // the row length of front_
+  int screen_cols_ = 0;          // the row length of front_, which is by terminal row
+  int first_row_ = 0;            // the screen row on the terminal's top row at the last Draw
   std::array<std::string, 256> glyph_;
   Sgr reset_, bold_, blink_, rev_, smul_;
   std::array<Sgr, 16> fg_;

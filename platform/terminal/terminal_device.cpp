@@ -52,6 +52,10 @@ RestoreState g_restore;
 constexpr std::string_view kMouseOn = "\033[?1000h\033[?1006h";
 constexpr std::string_view kMouseOff = "\033[?1006l\033[?1000l";
 
+// Under the enlarge message: the keys typed there are dropped, so nothing
+// acts on the screen that cannot be seen.
+constexpr std::string_view kTooSmallHelp = "Ctrl-C ends the program; other keys do nothing here.";
+
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // written by the SIGWINCH handler to end a poll
 
@@ -408,12 +412,12 @@ void TerminalDevice::Impl::Present(const ScreenMemory& s) {
   last = &s;
   TakeResize();
   last_mono = colours == 0 || s.VideoMode() == 7;
-  if (writer->Rows() < s.Rows() || writer->Cols() < s.Cols()) {
+  if (!writer->Fits(s)) {
     if (!too_small) {
       writer->DrawMessage("Please enlarge the terminal to " + std::to_string(s.Cols()) + "x" +
-                              std::to_string(s.Rows()) + " (it is " +
+                              std::to_string(FrameWriter::RowsNeeded(s)) + " (it is " +
                               std::to_string(writer->Cols()) + "x" +
-                              std::to_string(writer->Rows()) + ").",
+                              std::to_string(writer->Rows()) + ").\n" + std::string(kTooSmallHelp),
                           out);
       too_small = true;
     }
@@ -481,12 +485,17 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
   // and left full it would end every later one at once (while the terminal
   // is handed over, nobody takes up the resize).
   if (n > 0 && (fds[1].revents & POLLIN)) DrainWake();
+  // A resize first: keys typed after it must find the screen of the new
+  // size (or the enlarge message, which drops them).
+  if (TakeResize() && last) Present(*last);
   int64_t now = NowMsMonotonic();
   bool got = false;
   if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     unsigned char buf[256];
     ssize_t r = read(fd, buf, sizeof buf);
-    if (r > 0) {
+    if (r > 0 && too_small) {
+      // Nothing of the screen is seen: no key acts on it.
+    } else if (r > 0) {
       for (ssize_t k = 0; k < r; ++k) decoder.Add(buf[k]);
       got = true;
     } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -503,7 +512,6 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
     decoder.Timeout(static_cast<int>(now - mark_ms));
     mark_ms = now;
   }
-  if (TakeResize() && last) Present(*last);
 }
 
 TerminalDevice::TerminalDevice() : impl_(std::make_unique<Impl>()) {}

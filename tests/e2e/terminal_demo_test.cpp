@@ -221,21 +221,25 @@ TEST(TerminalDemo, RefusesATerminalWithoutCursorAddressing) {
   }
 }
 
-TEST(TerminalDemo, SmallTerminalAsksToBeEnlargedAndRepaintsWhenItIs) {
+// Too small: the message says how to leave, and keys typed meanwhile are
+// dropped (the highlight has not moved once the screen is back); keys act
+// again afterwards.
+TEST(TerminalDemo, SmallTerminalAsksToBeEnlargedDropsKeysAndRepaintsWhenItIs) {
   PtyTerminal t(Demo());
   ASSERT_TRUE(t.Started()) << t.Error();
   ASSERT_READY(t);
   t.Resize(20, 70);
-  ASSERT_SHOWS(t, "Please enlarge the terminal to 80x25");
+  ASSERT_SHOWS(t, "Please enlarge the terminal to 80x24 (it is 70x20).");
+  EXPECT_TRUE(t.WaitForTextAt(2, 1, "Ctrl-C ends the program")) << t.Dump();
   EXPECT_FALSE(t.HasText("Lima"));
-  t.SendKey(Key::kDown);  // the program goes on meanwhile
+  t.SendKey(Key::kDown);
+  t.Send("\r");
   t.Resize(25, 80);
-  // The key may be handled before or after the repaint at the new size; the
-  // state under test is the whole screen with the highlight one row down.
-  ASSERT_TRUE(t.WaitUntil([&] {
-    return !t.HasText("Please enlarge") && t.At(8, 39).bg == 4 && t.At(7, 38).bg == 7 &&
-           t.At(25, 43).utf8 == "U";
-  })) << t.Dump();
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.HasText("Please enlarge") && t.At(25, 43).utf8 == "U"; }))
+      << t.Dump();
+  ExpectCell(t, 7, 38, 'A', 15, 4);
+  t.SendKey(Key::kDown);
+  ASSERT_TRUE(t.WaitUntil([&] { return t.At(8, 39).bg == 4 && t.At(7, 38).bg == 7; })) << t.Dump();
   ExpectCell(t, 1, 1, 0xC9, 15, 1);
   ExpectCell(t, 8, 39, 'r', 15, 4);
   ExpectCell(t, 7, 38, 'A', 14, 7);
@@ -309,7 +313,7 @@ TEST(TerminalDemo, AsksForTheSizeAgainWhenContinuedAfterAStop) {
   ASSERT_SHOWS(t, "Stopped");
   t.Resize(20, 70);
   t.Send("fg\r");
-  ASSERT_SHOWS(t, "Please enlarge the terminal to 80x25");
+  ASSERT_SHOWS(t, "Please enlarge the terminal to 80x24");
   t.Resize(25, 80);
   ASSERT_READY(t);
   t.SendKey(Key::kEsc);

@@ -197,7 +197,7 @@ TEST_P(TerminalTypesTest, ShellScreensAsTheTerminalShowsThem) {
 
   // Too small, then large enough again: the dialog comes back whole.
   term.Resize(20, 70);
-  ASSERT_TRUE(term.WaitForText("Please enlarge the terminal to 80x25")) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("Please enlarge the terminal to 80x24")) << term.Dump();
   term.Resize(25, 80);
   ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Please enlarge"); })) << term.Dump();
   ASSERT_NO_FATAL_FAILURE(ExpectSame(ref, term, depth, dialog));

@@ -219,15 +219,16 @@ class Emulated {
     vterm_screen_flush_damage(screen_);
   }
 
-  // The cells that differ from s, at most a few of them; empty when none.
-  std::string Differences(const ScreenMemory& s, int colours, bool mono) const {
+  // The cells that differ from s (from its row first + 1 on the terminal's
+  // top row), at most a few of them; empty when none.
+  std::string Differences(const ScreenMemory& s, int colours, bool mono, int first = 0) const {
     static constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
     std::string out;
     int shown = 0;
-    for (int r = 1; r <= std::min(rows_, s.Rows()); ++r) {
+    for (int r = 1 + first; r <= std::min(rows_ + first, s.Rows()); ++r) {
       for (int c = 1; c <= std::min(cols_, s.Cols()); ++c) {
         VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+        vterm_screen_get_cell(screen_, VTermPos{r - 1 - first, c - 1}, &cell);
         const uint8_t attr = s.Attr(r, c);
         uint8_t ch = s.Char(r, c);
         if (mono && (attr & 0x77) == 0) ch = ' ';
@@ -275,64 +276,103 @@ class Emulated {
 // Windows exploding one after another as fast as they are drawn (every
 // step an update of its own), pull-down highlights moving, text typed with
 // the cursor, a resize now and then: after every update the emulated
-// terminal shows exactly the screen memory, on every kind of terminal.
+// terminal shows exactly the screen memory, on every kind of terminal; on
+// a terminal of 24 rows, the band of the screen that the focus and the
+// cursor choose, moving between rows 1-24 and 2-25.
 TEST_F(FrameWriterTest, QuickSuccessiveUpdatesLeaveNoStaleCell) {
   for (const char* type : {"xterm-256color", "xterm", "linux", "screen", "vt100"}) {
-    for (bool mono : {false, true}) {
-      SCOPED_TRACE(std::string(type) + (mono ? " monochrome" : ""));
-      Open(type);
-      const int colours = FrameWriter::ColoursOf(caps, false);
-      if (colours == 0 && !mono) continue;
-      Emulated term(25, 80);
-      std::mt19937 random(7);
-      auto pick = [&](int lo, int hi) {
-        return std::uniform_int_distribution<int>(lo, hi)(random);
-      };
-      screen.Clear(176, 0x07);
-      screen.SetCursorVisible(false);
-      auto update = [&](const char* what, int step) {
-        term.Feed(Update(mono));
-        const std::string wrong = term.Differences(screen, colours, mono);
-        ASSERT_EQ(wrong, "") << what << " " << step;
-      };
-      ASSERT_NO_FATAL_FAILURE(update("first", 0));
-      for (int step = 0; step < 150; ++step) {
-        const int kind = pick(0, 9);
-        if (kind < 6) {
-          // An exploding window: nested boxes growing from the centre.
-          const int h = pick(3, 25), w = pick(3, 80);
-          const int top = pick(1, 26 - h), left = pick(1, 81 - w);
-          const auto attr = static_cast<uint8_t>(pick(0, 255));
-          for (int k = 1; k <= 8; ++k) {
-            const int bh = std::max(2, h * k / 8), bw = std::max(2, w * k / 8);
-            const int r0 = top + (h - bh) / 2, c0 = left + (w - bw) / 2;
-            for (int r = r0; r < r0 + bh; ++r) {
-              for (int c = c0; c < c0 + bw; ++c) {
-                const bool edge = r == r0 || r == r0 + bh - 1 || c == c0 || c == c0 + bw - 1;
-                screen.Put(r, c, edge ? 0xCD : ' ', attr);
+    for (int rows : {25, 24}) {
+      for (bool mono : {false, true}) {
+        SCOPED_TRACE(std::string(type) + (mono ? " monochrome " : " ") + std::to_string(rows));
+        Open(type, rows);
+        const int colours = FrameWriter::ColoursOf(caps, false);
+        if (colours == 0 && !mono) continue;
+        Emulated term(rows, 80);
+        std::mt19937 random(7);
+        auto pick = [&](int lo, int hi) {
+          return std::uniform_int_distribution<int>(lo, hi)(random);
+        };
+        screen.Clear(176, 0x07);
+        screen.SetCursorVisible(false);
+        auto update = [&](const char* what, int step) {
+          term.Feed(Update(mono));
+          const std::string wrong =
+              term.Differences(screen, colours, mono, FrameWriter::FirstRowShown(screen, rows));
+          ASSERT_EQ(wrong, "") << what << " " << step;
+        };
+        ASSERT_NO_FATAL_FAILURE(update("first", 0));
+        for (int step = 0; step < 150; ++step) {
+          const int kind = pick(0, 9);
+          if (kind < 6) {
+            // An exploding window: nested boxes growing from the centre.
+            const int h = pick(3, 25), w = pick(3, 80);
+            const int top = pick(1, 26 - h), left = pick(1, 81 - w);
+            const auto attr = static_cast<uint8_t>(pick(0, 255));
+            screen.SetFocusRows(top, top + h - 1);
+            for (int k = 1; k <= 8; ++k) {
+              const int bh = std::max(2, h * k / 8), bw = std::max(2, w * k / 8);
+              const int r0 = top + (h - bh) / 2, c0 = left + (w - bw) / 2;
+              for (int r = r0; r < r0 + bh; ++r) {
+                for (int c = c0; c < c0 + bw; ++c) {
+                  const bool edge = r == r0 || r == r0 + bh - 1 || c == c0 || c == c0 + bw - 1;
+                  screen.Put(r, c, edge ? 0xCD : ' ', attr);
+                }
               }
+              ASSERT_NO_FATAL_FAILURE(update("explosion", step));
             }
-            ASSERT_NO_FATAL_FAILURE(update("explosion", step));
+          } else if (kind < 8) {
+            // Random cells in random colours, the last cell and glyphs of the
+            // control range among them.
+            for (int n = pick(1, 40); n > 0; --n) {
+              screen.Put(pick(1, 25), pick(1, 80), static_cast<uint8_t>(pick(0, 255)),
+                         static_cast<uint8_t>(pick(0, 255)));
+            }
+            screen.Put(25, 80, static_cast<uint8_t>(pick(1, 254)),
+                       static_cast<uint8_t>(pick(1, 255)));
+            screen.SetCursor(pick(1, 25), pick(1, 80));
+            screen.SetCursorVisible(pick(0, 1) == 1);
+            ASSERT_NO_FATAL_FAILURE(update("cells", step));
+          } else {
+            // The size told again (a resize and back): everything painted anew.
+            writer->SetSize(rows, 80);
+            ASSERT_NO_FATAL_FAILURE(update("resize", step));
           }
-        } else if (kind < 8) {
-          // Random cells in random colours, the last cell and glyphs of the
-          // control range among them.
-          for (int n = pick(1, 40); n > 0; --n) {
-            screen.Put(pick(1, 25), pick(1, 80), static_cast<uint8_t>(pick(0, 255)),
-                       static_cast<uint8_t>(pick(0, 255)));
-          }
-          screen.Put(25, 80, static_cast<uint8_t>(pick(1, 254)),
-                     static_cast<uint8_t>(pick(1, 255)));
-          screen.SetCursor(pick(1, 25), pick(1, 80));
-          screen.SetCursorVisible(pick(0, 1) == 1);
-          ASSERT_NO_FATAL_FAILURE(update("cells", step));
-        } else {
-          // The size told again (a resize and back): everything painted anew.
-          writer->SetSize(25, 80);
-          ASSERT_NO_FATAL_FAILURE(update("resize", step));
         }
       }
     }
+  }
+}
+
+// The band of 24 rows of the 25 that a terminal one row short shows: the
+// focus (the top window) decides, the cursor where it is shown overrules.
+TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
+  struct Case {
+    const char* what;
+    int focus_top, focus_bottom;
+    int cursor_row;  // 0: hidden
+    int rows;
+    int first;
+  };
+  const Case cases[] = {
+      {"a terminal of 25 rows shows them all", 1, 25, 25, 25, 0},
+      {"a taller one too", 2, 25, 0, 40, 0},
+      {"the main screen's bar window: rows 1-24", 1, 3, 0, 24, 0},
+      {"an editor's window, rows 2-22: rows 1-24", 2, 22, 19, 24, 0},
+      {"a window down to row 24: rows 1-24", 2, 24, 0, 24, 0},
+      {"a window down to row 25: rows 2-25", 3, 25, 0, 24, 1},
+      {"a full screen window keeps its bottom line", 1, 25, 0, 24, 1},
+      {"... unless the cursor is shown above it", 1, 25, 5, 24, 0},
+      {"... and the cursor on row 25 takes rows 2-25", 1, 25, 25, 24, 1},
+      {"the cursor on row 25 under a small window", 4, 10, 25, 24, 1},
+      {"the cursor on row 1 over a window down to row 25", 3, 25, 1, 24, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenMemory s(25);
+    s.SetFocusRows(c.focus_top, c.focus_bottom);
+    s.SetCursorVisible(c.cursor_row > 0);
+    if (c.cursor_row > 0) s.SetCursor(c.cursor_row, 10);
+    EXPECT_EQ(FrameWriter::FirstRowShown(s, c.rows), c.first);
   }
 }
 
