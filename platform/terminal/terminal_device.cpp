@@ -59,14 +59,37 @@ constexpr std::string_view kTooSmallHelp = "Ctrl-C ends the program; other keys 
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // written by the SIGWINCH handler to end a poll
 
-void WriteAllFromSignal(const char* bytes, std::size_t len) {
+// How long a signal handler waits, in all, for a terminal that takes no
+// output (stopped, or its reader gone) before it gives up the write.
+constexpr int kSignalWriteWaitMs = 400;
+constexpr int kSignalWriteStepMs = 50;
+
+// Never blocks: the descriptor is non-blocking for the time of the write,
+// and a terminal that takes nothing is waited for a bounded time. Gives
+// whether everything was written.
+bool WriteAllFromSignal(const char* bytes, std::size_t len) {
+  const int fd = g_restore.fd;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   std::size_t done = 0;
+  int waited = 0;
   while (done < len) {
-    ssize_t n = write(g_restore.fd, bytes + done, len - done);
+    ssize_t n = write(fd, bytes + done, len - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+    if (n < 0 && errno != EAGAIN) break;
+    if (waited >= kSignalWriteWaitMs) break;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, kSignalWriteStepMs);
+    waited += kSignalWriteStepMs;
   }
+  // The descriptor's flags are shared with whoever else holds the terminal
+  // (the fallback to standard output): they are put back as they were.
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+  return done == len;
 }
 
 // Our modes on top of the terminal's: keys one by one without echo, Enter
@@ -81,21 +104,34 @@ termios SingleKeyModes(const termios& modes) {
   return t;
 }
 
+// No flow control: Ctrl-S is a key like any other, and never stops the
+// screen's output (a program blocked in writing would take no keys, and a
+// signal's restore could not be written). A key that signals (Ctrl-C,
+// Ctrl-\) does not throw away output the terminal has not read yet: that
+// may be the restore written as the program ends.
 termios ProgramModes(const termios& modes) {
   termios t = SingleKeyModes(modes);
-  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON | IXOFF);
   t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  t.c_lflag |= NOFLSH;
   return t;
 }
 
-void RestoreFromSignal() {
+// ending: the program ends, and keys typed ahead for it are dropped (as the
+// kernel drops them on Ctrl-C): a further Ctrl-C or Ctrl-\ among them,
+// taken in once the terminal's own modes are back, would throw away the
+// restore before the terminal had read it.
+void RestoreFromSignal(bool ending) {
   if (g_restore.pause_armed) {
     g_restore.pause_armed = 0;
     tcsetattr(g_restore.fd, TCSANOW, &g_restore.pause_modes);
   }
   if (!g_restore.armed) return;
   g_restore.armed = 0;
-  WriteAllFromSignal(g_restore.leave, g_restore.leave_len);
+  // A terminal that takes nothing gets what is queued for it thrown away,
+  // so that its modes at least come back at once.
+  if (!WriteAllFromSignal(g_restore.leave, g_restore.leave_len)) tcflush(g_restore.fd, TCOFLUSH);
+  if (ending) tcflush(g_restore.fd, TCIFLUSH);
   tcsetattr(g_restore.fd, TCSANOW, &g_restore.modes);
 }
 
@@ -115,7 +151,7 @@ extern "C" void OnEndingSignal(int sig) {
   if (child > 0 && (sig == SIGTERM || sig == SIGHUP)) {
     if (kill(-child, sig) != 0) kill(child, sig);
   }
-  RestoreFromSignal();
+  RestoreFromSignal(true);
   // SA_RESETHAND has put back the default action; deliver it now so the
   // exit status tells the signal.
   sigset_t set;
@@ -142,7 +178,7 @@ extern "C" void OnStop(int) {
   int saved = errno;
   const bool held = g_restore.armed;
   const bool pausing = g_restore.pause_armed;  // a key read on the handed-over terminal
-  RestoreFromSignal();
+  RestoreFromSignal(false);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);

@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,55 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.program) + "_" + sigabbrev_np(param_info.param.signal);
     });
 
+struct StoppedCase {
+  const char* name;
+  bool by_ctrl_s;  // else stopped from outside, as a terminal may stop it
+  int signal;
+  friend void PrintTo(const StoppedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StoppedOutputTest : public TerminalFaultTest,
+                          public ::testing::WithParamInterface<StoppedCase> {};
+
+// Ctrl-S is a key like any other: the screen goes on being drawn. Output
+// stopped all the same (by whoever else holds the terminal) does not keep
+// an ending signal from ending the shell within a second, its modes back.
+TEST_P(StoppedOutputTest, EndsTheShellWithinASecond) {
+  const StoppedCase& c = GetParam();
+  WriteDataFiles();
+  PtyTerminal term(Program("bwquen35"));
+  WaitForMainScreen(term);
+  if (c.by_ctrl_s) {
+    term.Send("\x13");
+    OpenYourPrgs(term);
+    if (HasFatalFailure()) return;
+    term.Send("\x1b[B\x1b[B");
+  } else {
+    const int fd = open(term.DeviceName().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << term.DeviceName();
+    ASSERT_EQ(tcflow(fd, TCOOFF), 0);
+    close(fd);
+    // The menu the shell now draws stays in its write.
+    term.Send("r");
+  }
+  term.Signal(c.signal);
+  rig::ExitStatus status = term.WaitExit(1000);
+  ASSERT_TRUE(status.ended) << term.Dump();
+  EXPECT_EQ(status.signal, c.signal) << status.Describe();
+  EXPECT_TRUE(term.EchoAndCanonical());
+  if (c.by_ctrl_s) {
+    EXPECT_EQ(term.TerminalProblems(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, StoppedOutputTest,
+                         ::testing::Values(StoppedCase{"CtrlS_TERM", true, SIGTERM},
+                                           StoppedCase{"CtrlS_HUP", true, SIGHUP},
+                                           StoppedCase{"CtrlS_INT", true, SIGINT},
+                                           StoppedCase{"Stopped_TERM", false, SIGTERM},
+                                           StoppedCase{"Stopped_INT", false, SIGINT}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 class RepaintTest : public TerminalFaultTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RepaintTest, CtrlLDrawsAScreenWrittenOverAgain) {
@@ -187,6 +238,41 @@ TEST_P(ModesLeftOnTest, AreResetWhenTheShellComesBack) {
 INSTANTIATE_TEST_SUITE_P(Mouse, ModesLeftOnTest, ::testing::Bool(), [](const auto& param_info) {
   return param_info.param ? "Shell" : "NoMouse";
 });
+
+// A recorded stream of random keys that once left the terminal broken:
+// Ctrl-S early on with no Ctrl-Q until the end, Ctrl-\ and Ctrl-Z among
+// keys, mouse reports and pastes, sent 16 bytes every 30 ms into the shell on
+// the demo board as a sysop's terminal would send them.
+TEST_F(TerminalFaultTest, RandomInputLeavesTheTerminalIntact) {
+  const fs::path drive_c = dir_ / "c";
+  const std::string make = "'" + std::string(BWQ_SOURCE_DIR) + "/scripts/demo-board' '" +
+                           drive_c.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  // A program started by the keys reads a line and ends: random keys never
+  // reach a command interpreter.
+  WriteScript(dir_ / "prompt", "read line");
+  rig::ProgramOptions options;
+  options.argv = {std::string(BWQ_PROGRAM_DIR) + "/bwquen35"};
+  options.cwd = (drive_c / "bw").string();
+  options.env = {{"SHELL", (dir_ / "prompt").string()}};
+  const std::string stream =
+      ReadAll(fs::path(BWQ_SOURCE_DIR) / "tests/fixtures/random-input-terminal-left-broken.bin");
+  ASSERT_FALSE(stream.empty());
+  PtyTerminal term(options);
+  WaitForMainScreen(term);
+  rig::ExitStatus status;
+  for (std::size_t at = 0; at < stream.size() && !status.ended; at += 16) {
+    term.Send(std::string_view(stream).substr(at, 16));
+    // The output is read meanwhile, as a terminal reads it.
+    status = term.WaitExit(30);
+  }
+  if (!status.ended) {
+    term.Signal(SIGTERM);
+    status = term.WaitExit(1000);
+  }
+  ASSERT_TRUE(status.ended) << term.Dump();
+  EXPECT_EQ(term.TerminalProblems(), "") << status.Describe() << "\n" << term.Dump();
+}
 
 }  // namespace
 }  // namespace bwq::testing
