@@ -10,9 +10,12 @@ namespace bwq::shell {
 
 namespace {
 
-// The blocks from the source to the destination: 0, or the DOS error of the
-// read or write that failed.
+// The bytes from the source to the destination, by the kernel where it
+// copies between these two files, else (or for what it left) in blocks
+// through one buffer: 0, or the DOS error of the read or write that failed.
 int CopyBlocks(dos::BlockFile& source, dos::ReplacementFile& dest) {
+  bool whole = false;
+  if (int err = dest.CopyFrom(source, whole); err != 0 || whole) return err;
   std::vector<uint8_t> buffer(kCopyBlockSize);
   for (;;) {
     std::size_t got = 0;

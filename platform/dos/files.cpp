@@ -86,6 +86,8 @@ int WriteFully(int fd, const uint8_t* buffer, std::size_t size, off_t offset, bo
   return kOk;
 }
 
+bool g_kernel_copy = true;
+
 bool IsDirectory(const std::string& host_path) {
   struct stat st;
   return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -258,6 +260,34 @@ int ReplacementFile::Write(const uint8_t* buffer, std::size_t size) {
   return WriteFully(fd_, buffer, size, 0, false);
 }
 
+int ReplacementFile::CopyFrom(const BlockFile& source, bool& whole) {
+  whole = false;
+  if (fd_ < 0 || source.Fd() < 0) return kFileNotOpen;
+#ifdef __linux__
+  if (!g_kernel_copy) return kOk;
+  // Pieces small enough that a signal is seen between them.
+  constexpr std::size_t kPiece = std::size_t{64} << 20;
+  for (;;) {
+    ssize_t n = copy_file_range(source.Fd(), nullptr, fd_, nullptr, kPiece, 0);
+    if (n > 0) continue;
+    if (n == 0) {
+      whole = true;
+      return kOk;
+    }
+    if (errno == EINTR) continue;
+    // Files on two file systems (older kernels), a file system or kernel
+    // without it, or a file it cannot take this way: copied by the caller.
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+        errno == EBADF) {
+      return kOk;
+    }
+    return FromWriteErrno(errno);
+  }
+#else
+  return kOk;
+#endif
+}
+
 int ReplacementFile::Commit() {
   if (fd_ < 0) return kFileNotOpen;
   int err = kOk;
@@ -272,6 +302,10 @@ int ReplacementFile::Commit() {
 ReplacementFile::~ReplacementFile() {
   if (fd_ >= 0) close(fd_);
   if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+void UseKernelCopy(bool use) {
+  g_kernel_copy = use;
 }
 
 int WriteAll(int fd, const uint8_t* buffer, std::size_t size) {

@@ -106,6 +106,13 @@ class ReplacementFile {
   int Open(std::string_view dos_name);
   // Writes size bytes; a short write is error 101.
   int Write(const uint8_t* buffer, std::size_t size);
+  // Moves the rest of source, from its position to its end, into the file
+  // inside the kernel (copy_file_range), without the bytes passing through
+  // the program. whole tells whether all of it went; when the kernel or the
+  // file system does not copy this way, both positions stand after what did
+  // go and the caller copies the rest itself. A failed write (disk full) is
+  // its DOS error, as from Write.
+  int CopyFrom(const BlockFile& source, bool& whole);
   // Puts the complete file in place of the destination.
   int Commit();
 
@@ -114,6 +121,11 @@ class ReplacementFile {
   std::string temp_;
   int fd_ = -1;
 };
+
+// Whether ReplacementFile::CopyFrom asks the kernel at all (on unless
+// told): off, every copy goes through the program's own buffer, for tests
+// of that path and for measuring one against the other.
+void UseKernelCopy(bool use);
 
 // Writes all size bytes to the host descriptor fd; a write that puts nothing
 // on the disk is error 101.

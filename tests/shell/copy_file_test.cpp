@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "tests/support/scratch.h"
 
@@ -49,7 +50,10 @@ class CopyFileTest : public ::testing::Test {
     fs::create_directory(dir_ / "d");
     dos::SetDriveTable("C=" + (dir_ / "c").string() + ";D=" + (dir_ / "d").string());
   }
-  void TearDown() override { dos::SetDriveTable(""); }
+  void TearDown() override {
+    dos::SetDriveTable("");
+    dos::UseKernelCopy(true);
+  }
   uint16_t Copy(const std::string& source, const std::string& dest, bool move) {
     uint16_t result = 12345;
     CopyFile(source, dest, result, move);
@@ -77,16 +81,20 @@ class CopyFileTest : public ::testing::Test {
   testing::ScopedCwd cwd_{dir_};
 };
 
+// By the kernel and through the buffer alike.
 TEST_F(CopyFileTest, CopiesEveryByteIncludingAShortLastBlock) {
-  for (std::size_t size :
-       {std::size_t{0}, std::size_t{1000}, kCopyBlockSize, 3 * kCopyBlockSize + 17}) {
-    SCOPED_TRACE(size);
-    std::string bytes = Pattern(size);
-    WriteAll(dir_ / "src.dat", bytes);
-    EXPECT_EQ(Copy("src.dat", "dst.dat", false), 0);
-    EXPECT_EQ(ReadAll(dir_ / "dst.dat"), bytes);
-    EXPECT_EQ(ReadAll(dir_ / "src.dat"), bytes);
-    EXPECT_EQ(fs::file_size(dir_ / "dst.dat"), size);
+  for (bool kernel : {true, false}) {
+    dos::UseKernelCopy(kernel);
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1000}, kCopyBlockSize, 3 * kCopyBlockSize + 17}) {
+      SCOPED_TRACE(std::to_string(size) + (kernel ? " by the kernel" : " through the buffer"));
+      std::string bytes = Pattern(size);
+      WriteAll(dir_ / "src.dat", bytes);
+      EXPECT_EQ(Copy("src.dat", "dst.dat", false), 0);
+      EXPECT_EQ(ReadAll(dir_ / "dst.dat"), bytes);
+      EXPECT_EQ(ReadAll(dir_ / "src.dat"), bytes);
+      EXPECT_EQ(fs::file_size(dir_ / "dst.dat"), size);
+    }
   }
 }
 
@@ -171,11 +179,15 @@ TEST_F(CopyFileTest, AFailedWriteLeavesNoPartialDestinationAndKeepsTheSource) {
   const std::string bytes = Pattern(100000);
   for (bool move : {false, true}) {
     for (bool existing : {false, true}) {
-      SCOPED_TRACE(std::string(move ? "move" : "copy") + (existing ? ", existing" : ""));
-      WriteAll(dir_ / "c" / "src.dat", bytes);
-      fs::remove(dir_ / "d" / "dst.dat");
-      if (existing) WriteAll(dir_ / "d" / "dst.dat", "old contents");
-      EXPECT_EXIT(CopyUnderSizeLimit(bytes, move), ::testing::ExitedWithCode(0), "result [1-9]");
+      for (bool kernel : {true, false}) {
+        dos::UseKernelCopy(kernel);
+        SCOPED_TRACE(std::string(move ? "move" : "copy") + (existing ? ", existing" : "") +
+                     (kernel ? ", by the kernel" : ", through the buffer"));
+        WriteAll(dir_ / "c" / "src.dat", bytes);
+        fs::remove(dir_ / "d" / "dst.dat");
+        if (existing) WriteAll(dir_ / "d" / "dst.dat", "old contents");
+        EXPECT_EXIT(CopyUnderSizeLimit(bytes, move), ::testing::ExitedWithCode(0), "result [1-9]");
+      }
     }
   }
 }
