@@ -265,17 +265,29 @@ uint16_t PackTime(int hour, int minute, int second) {
   return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
 }
 
+std::optional<std::string_view> TextInPlace(const Field& f, std::span<const uint8_t> record) {
+  const char* p = reinterpret_cast<const char*>(record.data() + f.offset);
+  switch (f.type) {
+    case FieldType::kShortString:
+      // A damaged length byte must not make the field read into its neighbour.
+      return std::string_view(p + 1, std::min<std::size_t>(static_cast<uint8_t>(p[0]), f.size - 1));
+    case FieldType::kFixedText: {
+      std::string_view text(p, f.size);
+      text = text.substr(0, text.find('\0'));
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      return text;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 std::string Show(const Field& f, std::span<const uint8_t> record) {
   const uint8_t* p = record.data() + f.offset;
   switch (f.type) {
     case FieldType::kShortString:
-      return GetShortString(record.data(), f.offset, f.size - 1);
-    case FieldType::kFixedText: {
-      std::string_view text(reinterpret_cast<const char*>(p), f.size);
-      text = text.substr(0, text.find('\0'));
-      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-      return std::string(text);
-    }
+    case FieldType::kFixedText:
+      return std::string(*TextInPlace(f, record));
     case FieldType::kBoolean:
       return p[0] != 0 ? "Yes" : "No";
     case FieldType::kFlag:

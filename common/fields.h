@@ -57,6 +57,9 @@ bool IsYesNo(FieldType type);
 // "Yes"/"No", dates as MM-DD-YY, times as HH:MM:SS. `record` holds at least
 // offset + size bytes.
 std::string Show(const Field& field, std::span<const uint8_t> record);
+// A text field's value as Show gives it, read in place in record (valid as
+// long as record is); nothing for the other types.
+std::optional<std::string_view> TextInPlace(const Field& field, std::span<const uint8_t> record);
 
 // The value of a numeric field (integers exactly, reals as read); nothing
 // for the other types.

@@ -67,5 +67,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 bool EndsIgnoringCase(std::string_view text, std::string_view ending);
 // Where needle first stands in hay, or npos; an empty needle stands at 0.
 std::size_t FindIgnoringCase(std::string_view hay, std::string_view needle);
+// The same for a needle already UpperCased, for one folded once ahead of a
+// long search: only the bytes of hay go through the table.
+std::size_t FindUpperCased(std::string_view hay, std::string_view upper_needle);
 
 }  // namespace bwq::dos

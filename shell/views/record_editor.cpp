@@ -457,6 +457,14 @@ class RecordEditor {
   std::string message_;
 };
 
+// The key as shown, read in place where it is a text (the keys' searches
+// run through every record); else made in shown.
+std::string_view KeyText(const Field& key, std::span<const uint8_t> record, std::string& shown) {
+  if (std::optional<std::string_view> text = fields::TextInPlace(key, record)) return *text;
+  shown = fields::Show(key, record);
+  return shown;
+}
+
 }  // namespace
 
 long LocateKey(const RecordStore& store, std::string_view text, long from) {
@@ -465,7 +473,9 @@ long LocateKey(const RecordStore& store, std::string_view text, long from) {
   const long count = store.Count();
   if (!key || count == 0) return -1;
   from = ((from % count) + count) % count;
+  const std::string needle = dos::UpperCased(text);
   std::vector<uint8_t> run;
+  std::string shown;
   // From `from` to the end, then from the start to `from`.
   for (auto [first, last] : {std::pair{from, count}, std::pair{0L, from}}) {
     for (long at = first; at < last; at += kLocateRun) {
@@ -474,7 +484,7 @@ long LocateKey(const RecordStore& store, std::string_view text, long from) {
       for (long i = 0; i < got; ++i) {
         std::span<const uint8_t> r(run.data() + static_cast<std::size_t>(i) * layout.record_size,
                                    layout.record_size);
-        if (dos::FindIgnoringCase(fields::Show(*key, r), text) != std::string_view::npos) {
+        if (dos::FindUpperCased(KeyText(*key, r, shown), needle) != std::string_view::npos) {
           return at + i;
         }
       }
@@ -490,6 +500,7 @@ long FindKey(const RecordStore& store, std::string_view text, long except) {
   const long count = store.Count();
   if (!key) return -1;
   std::vector<uint8_t> run;
+  std::string shown;
   for (long at = 0; at < count; at += kLocateRun) {
     long got = 0;
     if (store.ReadRun(at, std::min(kLocateRun, count - at), run, got) != 0) return -1;
@@ -497,7 +508,7 @@ long FindKey(const RecordStore& store, std::string_view text, long except) {
       std::span<const uint8_t> r(run.data() + static_cast<std::size_t>(i) * layout.record_size,
                                  layout.record_size);
       if (at + i == except || (mark && fields::IsSet(*mark, r))) continue;
-      if (dos::SameIgnoringCase(fields::Show(*key, r), text)) return at + i;
+      if (dos::SameIgnoringCase(KeyText(*key, r, shown), text)) return at + i;
     }
   }
   return -1;

@@ -54,6 +54,17 @@ TEST(CaseFoldTest, ComparisonsIgnoreTheCaseOfEveryFoldingLetter) {
   EXPECT_EQ(FindIgnoringCase("Hans " + mueller, "\x81ll"), 6u);
   EXPECT_EQ(FindIgnoringCase("abc", ""), 0u);
   EXPECT_EQ(FindIgnoringCase("ab", "abc"), std::string::npos);
+  // A needle folded once ahead: the same answers, the last place included.
+  for (auto [hay, needle] : {std::pair<std::string, std::string>{"Hans " + mueller, "\x81ll"},
+                             {"abc", ""},
+                             {"ab", "abc"},
+                             {"xxaXab", "AB"},
+                             {"abcab", "CAB"},
+                             {"a", "b"}}) {
+    SCOPED_TRACE(hay + " / " + needle);
+    EXPECT_EQ(FindUpperCased(hay, UpperCased(needle)), FindIgnoringCase(hay, needle));
+  }
+  EXPECT_EQ(FindUpperCased("abcab", "CAB"), 2u);
   EXPECT_FALSE(SameIgnoringCase("\x85", "A"));  // à has no capital in the page
   EXPECT_TRUE(EndsIgnoringCase("START.BAT", ".bat"));
   EXPECT_FALSE(EndsIgnoringCase("bat", ".bat"));
