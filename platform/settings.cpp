@@ -31,13 +31,17 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// The blanks inih passes over around keys, values and lines (C's isspace).
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
+
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
+  std::size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
+
+// The byte-order mark that inih passes over at the start of the file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // [drives], built in: all three programs use it.
 std::vector<std::pair<char, std::string>>& DriveEntries() {
@@ -155,6 +159,13 @@ char* ReadLine(char* str, int num, void* stream) {
       }
     }
   }
+  // Blanks around a line that fits are inih's to pass over; they may not
+  // take it past inih's buffer.
+  std::string shortened;
+  if (line.size() + 1 > static_cast<std::size_t>(num)) {
+    shortened = std::string(content) + "\n";
+    line = shortened;
+  }
   std::memcpy(str, line.data(), line.size());
   str[line.size()] = '\0';
   return str;
@@ -189,12 +200,13 @@ std::string BaseName(const std::string& path) {
 }
 
 bool ReadWhole(const std::string& path, std::string& out, int& err) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO in the file's place is refused, not waited on.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     err = errno;
     return false;
   }
-  struct stat st;
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     close(fd);
@@ -376,33 +388,41 @@ std::string WithKey(std::string_view text, std::string_view section, std::string
     lines.push_back(text.substr(pos, end - pos));
     pos = end;
   }
+  // Each line as the reader sees it: the first without its byte-order mark.
+  auto seen = [&](std::size_t i) {
+    std::string_view line = lines[i];
+    if (i == 0 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    return line;
+  };
   std::string current;
   std::optional<std::size_t> insert_after;  // last line of the wanted section worth keeping
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (auto h = HeaderName(lines[i])) {
+    if (auto h = HeaderName(seen(i))) {
       current = *h;
       if (current == want_section) insert_after = i;
       continue;
     }
     if (current != want_section) continue;
-    auto k = KeyName(lines[i]);
+    auto k = KeyName(seen(i));
     if (!k) continue;
     insert_after = i;
     if (*k != want_key) continue;
     // The same key: keep its indentation, its spelling and a comment after it.
-    std::string_view line = lines[i];
+    const std::string_view line = lines[i];
     std::string_view body = line;
-    std::string_view ending;
-    if (std::size_t cut = body.find_first_of("\r\n"); cut != std::string_view::npos) {
-      ending = body.substr(cut);
-      body = body.substr(0, cut);
+    while (!body.empty() && (body.back() == '\r' || body.back() == '\n')) body.remove_suffix(1);
+    const std::string_view ending = line.substr(body.size());
+    const std::string_view own = seen(i);
+    const std::size_t lead = line.size() - own.size();  // the byte-order mark
+    std::size_t indent = body.find_first_not_of(kBlanks, lead);
+    std::size_t eq = body.find_first_of("=:", lead);
+    if (indent == std::string_view::npos || eq == std::string_view::npos || eq < indent) {
+      indent = eq = std::min(eq, body.size());
     }
-    std::size_t indent = body.find_first_not_of(" \t");
-    std::size_t eq = body.find_first_of("=:");
     std::string_view spelt = Trim(body.substr(indent, eq - indent));
     std::string comment;
     for (std::size_t c = eq; (c = body.find(';', c + 1)) != std::string_view::npos;) {
-      if (body[c - 1] == ' ' || body[c - 1] == '\t') {
+      if (kBlanks.find(body[c - 1]) != std::string_view::npos) {
         comment = " " + std::string(body.substr(c));
         break;
       }

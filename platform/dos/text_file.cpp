@@ -237,8 +237,12 @@ int TextFile::ByteAt(int64_t offset) {
 int64_t TextFile::NextLine(int64_t start) {
   if (start >= end_) return end_;
   // A line end within kMaxLineBytes + 1 bytes ends the line (one right after
-  // a full line still belongs to it); else the line is cut.
-  const int64_t cut = start + kMaxLineBytes;
+  // a full line still belongs to it); else the line is cut. A piece of a run
+  // longer than the look back ends at the next multiple of the limit.
+  int64_t cut = start + kMaxLineBytes;
+  if (start > 0 && !IsBreak(ByteAt(start - 1)) && !RunStart(start)) {
+    cut = (start / kMaxLineBytes + 1) * kMaxLineBytes;
+  }
   int64_t pos = start;
   while (pos <= cut && pos < end_) {
     std::string_view v = After(pos);
@@ -264,8 +268,11 @@ std::optional<int64_t> TextFile::RunStart(int64_t offset) {
     if (v.empty()) break;
     std::size_t take = std::min<std::size_t>(v.size(), static_cast<std::size_t>(pos - floor));
     std::string_view tail = v.substr(v.size() - take);
-    std::size_t at = tail.find_last_of("\r\n");
-    if (at != std::string_view::npos) return pos - static_cast<int64_t>(take) + at + 1;
+    // The last CR or LF, each found at memory speed.
+    const auto* lf = static_cast<const char*>(memrchr(tail.data(), '\n', tail.size()));
+    const auto* cr = static_cast<const char*>(memrchr(tail.data(), '\r', tail.size()));
+    const char* last = !lf ? cr : !cr ? lf : std::max(lf, cr);
+    if (last != nullptr) return pos - static_cast<int64_t>(take) + (last - tail.data()) + 1;
     pos -= static_cast<int64_t>(take);
   }
   if (floor == 0) return 0;
@@ -275,9 +282,13 @@ std::optional<int64_t> TextFile::RunStart(int64_t offset) {
 int64_t TextFile::PieceStart(int64_t offset) {
   // A run longer than the look back reaches is cut at multiples of the line
   // limit in the file instead.
+  // The pieces counted from the run's start end kScanBack bytes into it;
+  // the first piece after them is the rest up to a multiple.
   std::optional<int64_t> run = RunStart(offset);
-  if (!run) return (offset / kMaxLineBytes) * kMaxLineBytes;
-  return *run + ((offset - *run) / kMaxLineBytes) * kMaxLineBytes;
+  if (run) return *run + ((offset - *run) / kMaxLineBytes) * kMaxLineBytes;
+  const int64_t multiple = (offset / kMaxLineBytes) * kMaxLineBytes;
+  if (std::optional<int64_t> from = RunStart(multiple)) return *from + kScanBack;
+  return multiple;
 }
 
 int64_t TextFile::PrevLine(int64_t start) {

@@ -7,7 +7,8 @@
 // more than kMaxLineBytes bytes without a line end (a binary file, say) is
 // cut into lines of kMaxLineBytes from its start, so that walking forward
 // and backward meet the same lines (a run longer than the reader looks back,
-// 256 KB, is cut at multiples of kMaxLineBytes in the file instead).
+// 256 KB, is cut so from its start for its first 256 KB only, and at the
+// multiples of kMaxLineBytes in the file after that).
 #pragma once
 
 #include <cstdint>

@@ -87,6 +87,11 @@ TEST_F(SettingsTest, MistakesNameTheirLine) {
   for (const Case& c : cases) {
     EXPECT_THAT(LoadText(c.text), ElementsAre(c.mistake)) << c.text;
   }
+  // Blanks around a line that fits do not make it too long.
+  EXPECT_THAT(
+      LoadText("[logs]\n" + std::string(250, ' ') + "callers = A" + std::string(250, ' ') + "\r\n"),
+      IsEmpty());
+  EXPECT_EQ(taken["callers"], "A");
   // A broken header leaves the keys under it outside any section.
   EXPECT_THAT(LoadText("[logs\ncallers = A\n"),
               ElementsAre("BWQuen.ini:1: neither \"key = value\" nor a [section]",
@@ -196,6 +201,11 @@ TEST(SettingsText, SavingAKeyChangesOnlyItsLine) {
        "[printer]\r\nfile = /tmp/p\r\n\r\n[logs]\r\ncallers = C.LOG\r\n"},
       {"", "logs", "callers", "C.LOG", "[logs]\ncallers = C.LOG\n"},
       {"[logs]", "logs", "callers", "C.LOG", "[logs]\ncallers = C.LOG\n"},
+      // Blanks of every kind around a key are the reader's: a carriage
+      // return before the key, or standing for an empty one.
+      {"[logs]\n\rcallers = OLD\n", "logs", "callers", "NEW", "[logs]\n\rcallers = NEW\n"},
+      {"[logs]\n\r= x\r\n", "logs", "", "v", "[logs]\n\r = v\r\n"},
+      {"\xEF\xBB\xBF[logs]\nnews = N\n", "logs", "news", "M", "\xEF\xBB\xBF[logs]\nnews = M\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(settings::WithKey(c.before, c.section, c.key, c.value), c.after) << c.before;

@@ -81,6 +81,26 @@ TEST_F(TextFileTest, LinesTheSameForwardAndBackward) {
   }
 }
 
+TEST_F(TextFileTest, RunsLongerThanTheLookBackMeetTheSamePieces) {
+  // Runs that start off a multiple of the limit, past the 256 KB the reader
+  // looks back, ending on a line end, a multiple, and the end of the file.
+  for (const std::string& bytes :
+       {"a\n" + std::string(300000, 'x') + "\r\nb\n", "abc\n" + std::string(262141, 'x') + "\n",
+        "abc\n" + std::string(270333, 'x') + "\r\n", "z\r" + std::string(600000, 'x')}) {
+    TextFile& f = OpenWith(bytes);
+    std::vector<std::string> forward = Forward(f);
+    EXPECT_THAT(Backward(f), ElementsAreArray(forward)) << bytes.size();
+    std::string joined;
+    for (const std::string& line : forward) {
+      EXPECT_LE(line.size(), static_cast<std::size_t>(TextFile::kMaxLineBytes));
+      joined += line;
+    }
+    std::string text = bytes;
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    EXPECT_EQ(joined, text);
+  }
+}
+
 TEST_F(TextFileTest, LineEndsAcrossTheReadersBlocks) {
   // A CR LF split over two 64 KB blocks is one line end.
   std::string bytes;
