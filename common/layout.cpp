@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 namespace bwq::layout {
 namespace {
@@ -62,22 +63,40 @@ void LayoutParser::Error(int line, std::string what) {
   errors_.push_back({line, std::move(what)});
 }
 
+bool LayoutParser::Once(std::string_view key, int line) {
+  for (const auto& [name, first] : given_) {
+    if (SameName(name, key)) {
+      Error(line, std::string(key) + " is already given on line " + std::to_string(first));
+      return false;
+    }
+  }
+  given_.emplace_back(std::string(key), line);
+  return true;
+}
+
 void LayoutParser::Add(std::string_view key, std::string_view value, int line) {
   key = Trim(key);
   value = Trim(value);
   if (SameName(key, "field")) {
     AddField(value, line);
-  } else if (SameName(key, "file")) {
+    return;
+  }
+  const bool known = SameName(key, "file") || SameName(key, "record") || SameName(key, "header") ||
+                     SameName(key, "key") || SameName(key, "deleted") || SameName(key, "uploads") ||
+                     SameName(key, "downloads");
+  if (known && !Once(key, line)) return;
+  if (SameName(key, "file")) {
     if (value.empty()) Error(line, "file names no file");
     layout_.file = std::string(value);
   } else if (SameName(key, "record") || SameName(key, "header")) {
     auto n = ParseSize(value);
     bool record = SameName(key, "record");
     if (record) record_line_ = line;
-    if (!n || (record && (*n == 0 || *n > kMaxRecordSize))) {
-      Error(line, std::string(key) + " must be a whole number" +
-                      (record ? " from 1 to " + std::to_string(kMaxRecordSize) : "") + ", not \"" +
-                      std::string(value) + "\"");
+    const std::size_t low = record ? 1 : 0;
+    const std::size_t high = record ? kMaxRecordSize : kMaxHeader;
+    if (!n || *n < low || *n > high) {
+      Error(line, std::string(key) + " must be a whole number from " + std::to_string(low) +
+                      " to " + std::to_string(high) + ", not \"" + std::string(value) + "\"");
       return;
     }
     if (record) {
@@ -213,6 +232,17 @@ std::optional<Layout> LayoutParser::Finish() {
     return std::nullopt;
   }
   return layout_;
+}
+
+std::optional<uint64_t> RecordOffset(const Layout& layout, uint64_t index) {
+  uint64_t bytes = 0;
+  uint64_t offset = 0;
+  if (__builtin_mul_overflow(index, static_cast<uint64_t>(layout.record_size), &bytes) ||
+      __builtin_add_overflow(bytes, static_cast<uint64_t>(layout.header), &offset) ||
+      offset > static_cast<uint64_t>(INT64_MAX)) {
+    return std::nullopt;
+  }
+  return offset;
 }
 
 std::string FormatError(std::string_view file_name, const LayoutError& error) {

@@ -18,9 +18,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fields.h"
@@ -51,8 +53,14 @@ struct LayoutError {
   std::string what;
 };
 
-// The largest record a layout may describe.
+// The largest record a layout may describe, and the largest header.
 constexpr std::size_t kMaxRecordSize = 65536;
+constexpr std::size_t kMaxHeader = std::size_t{1} << 30;
+
+// The byte offset of record index in a file of that layout, in checked
+// unsigned 64-bit terms: nothing when it lies past what a file can hold
+// (2^63 - 1 bytes).
+std::optional<uint64_t> RecordOffset(const Layout& layout, uint64_t index);
 
 class LayoutParser {
  public:
@@ -73,9 +81,14 @@ class LayoutParser {
   void AddField(std::string_view value, int line);
   int Resolve(const Named& named, std::string_view setting);
 
+  // The line of a setting that may be given once; false (and the mistake
+  // kept) when it was given before.
+  bool Once(std::string_view key, int line);
+
   Layout layout_;
   int section_line_;
   int record_line_ = 0;
+  std::vector<std::pair<std::string, int>> given_;  // settings given once, and their lines
   std::vector<int> field_lines_;
   Named key_, deleted_, uploads_, downloads_;
   std::vector<LayoutError> errors_;

@@ -135,6 +135,7 @@ struct Reading {
   bool unknown_sections_are_errors = true;
   std::vector<Mistake> mistakes;
   std::set<std::pair<std::string, std::string>> seen;
+  std::map<std::string, int> headers;  // sections given once, and their lines
 };
 
 char* ReadLine(char* str, int num, void* stream) {
@@ -154,8 +155,18 @@ char* ReadLine(char* str, int num, void* stream) {
     std::size_t close = content.find(']');
     if (close != std::string_view::npos) {
       std::string_view name = content.substr(1, close - 1);
-      if (r.unknown_sections_are_errors && !Find(name)) {
+      const Section* section = Find(name);
+      if (r.unknown_sections_are_errors && !section) {
         r.mistakes.push_back({r.line, "unknown section [" + std::string(name) + "]"});
+      }
+      // A section whose keys may repeat is given once: a second one would
+      // add to the first unseen.
+      if (section && section->take_line) {
+        auto [first, fresh] = r.headers.emplace(section->name, r.line);
+        if (!fresh) {
+          r.mistakes.push_back({r.line, "[" + section->name + "] is already given on line " +
+                                            std::to_string(first->second)});
+        }
       }
     }
   }

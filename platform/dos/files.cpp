@@ -33,11 +33,8 @@ int OpenFile(std::string_view dos_name, int flags, int& fd, std::string* host_pa
   if (r.error != 0) return r.error;
   // Checked before open, which would already have truncated the file.
   if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnlyFile(r.host_path)) return kAccessDenied;
-  int opened;
-  do {
-    opened = open(r.host_path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (opened < 0 && errno == EINTR);
-  if (opened < 0) return FromErrno(errno);
+  int opened = -1;
+  if (int err = OpenPlainFile(r.host_path, flags, opened)) return err;
   fd = opened;
   if (host_path) *host_path = r.host_path;
   return kOk;
@@ -321,6 +318,29 @@ int ReadAllAt(int fd, int64_t offset, uint8_t* buffer, std::size_t size, std::si
 }
 
 // --- Names ---
+
+int OpenPlainFile(const std::string& host_path, int flags, int& fd) {
+  fd = -1;
+  int opened;
+  do {
+    opened = open(host_path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  } while (opened < 0 && errno == EINTR);
+  // A FIFO opened for writing with no reader.
+  if (opened < 0) return errno == ENXIO ? kAccessDenied : FromErrno(errno);
+  struct stat st {};
+  if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(opened);
+    return kAccessDenied;
+  }
+  int status = fcntl(opened, F_GETFL);
+  if (status < 0 || fcntl(opened, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    int err = errno;
+    close(opened);
+    return FromErrno(err);
+  }
+  fd = opened;
+  return kOk;
+}
 
 int CheckPlainFile(std::string_view dos_name) {
   Resolved r = ResolveExisting(dos_name);

@@ -136,6 +136,11 @@ int WriteAllAt(int fd, int64_t offset, const uint8_t* buffer, std::size_t size);
 // says how many came.
 int ReadAllAt(int fd, int64_t offset, uint8_t* buffer, std::size_t size, std::size_t& done);
 
+// Opens host_path with flags (O_CLOEXEC and O_NOCTTY added) without waiting
+// on it: what is not a plain file (a FIFO, a device, a directory) is refused
+// with 5, where a blocking open would wait for a FIFO's writer for ever.
+// fd = the descriptor, in blocking mode; 0 or the DOS error.
+int OpenPlainFile(const std::string& host_path, int flags, int& fd);
 // 0 when dos_name names an existing plain file; else the name's DOS error,
 // or 5 for a directory, a device or a FIFO.
 int CheckPlainFile(std::string_view dos_name);

@@ -21,14 +21,11 @@ int SharedFile::Open(std::string_view dos_name, bool writable) {
   if (r.error != 0) return r.error;
   struct stat st;
   if (stat(r.host_path.c_str(), &st) != 0) return FromErrno(errno);
-  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (!S_ISREG(st.st_mode)) return kAccessDenied;
   // Root could write a read-only file; DOS would not.
   if (writable && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kAccessDenied;
-  int fd;
-  do {
-    fd = open(r.host_path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FromErrno(errno);
+  int fd = -1;
+  if (int err = OpenPlainFile(r.host_path, writable ? O_RDWR : O_RDONLY, fd)) return err;
   fd_ = fd;
   writable_ = writable;
   host_path_ = r.host_path;

@@ -6,10 +6,22 @@
 namespace bwq::shell::views {
 
 int RecordStore::Open(bool writable, std::string_view dos_dir) {
-  if (dos_dir.empty()) return file_.Open(layout_.file, writable);
   std::string path(dos_dir);
-  if (path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
-  return file_.Open(path + layout_.file, writable);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') {
+    path += '\\';
+  }
+  path += layout_.file;
+  int err = file_.Open(path, writable);
+  if (err == dos::kAccessDenied && dos::CheckPlainFile(path) == dos::kAccessDenied) {
+    return kNotPlainFile;
+  }
+  if (err != 0) return err;
+  int64_t size = 0;
+  if (file_.Size(size) == 0 && static_cast<uint64_t>(size) < layout_.header) {
+    file_.Close();
+    return kHeaderPastEnd;
+  }
+  return dos::kOk;
 }
 
 std::string OpenFailure(const std::string& name, int err) {
@@ -20,6 +32,10 @@ std::string OpenFailure(const std::string& name, int err) {
       return "The directory of " + name + " is not there.";
     case dos::kAccessDenied:
       return name + " cannot be opened: access denied.";
+    case kNotPlainFile:
+      return name + " is not a plain file: not opened.";
+    case kHeaderPastEnd:
+      return name + " is shorter than its layout's header.";
     default:
       return name + " cannot be opened (DOS error " + std::to_string(err) + ").";
   }
@@ -27,9 +43,8 @@ std::string OpenFailure(const std::string& name, int err) {
 
 long RecordStore::Count() const {
   int64_t size = 0;
-  if (file_.Size(size) != 0 || size < static_cast<int64_t>(layout_.header)) return 0;
-  return static_cast<long>((size - static_cast<int64_t>(layout_.header)) /
-                           static_cast<int64_t>(layout_.record_size));
+  if (file_.Size(size) != 0 || size < 0 || static_cast<uint64_t>(size) < layout_.header) return 0;
+  return static_cast<long>((static_cast<uint64_t>(size) - layout_.header) / layout_.record_size);
 }
 
 bool RecordStore::StillNamed() const {
@@ -37,10 +52,11 @@ bool RecordStore::StillNamed() const {
 }
 
 int RecordStore::Read(long index, Record& record) const {
-  if (index < 0) return dos::kReadPastEnd;
+  const int64_t offset = OffsetOf(index);
+  if (offset < 0) return dos::kReadPastEnd;
   Record fresh(layout_.record_size);
   std::size_t done = 0;
-  int err = file_.ReadAt(OffsetOf(index), fresh.data(), fresh.size(), done);
+  int err = file_.ReadAt(offset, fresh.data(), fresh.size(), done);
   if (err != 0) return err;
   if (done < fresh.size()) return dos::kReadPastEnd;
   record.swap(fresh);
@@ -49,17 +65,20 @@ int RecordStore::Read(long index, Record& record) const {
 
 int RecordStore::ReadRun(long first, long count, std::vector<uint8_t>& buffer, long& done) const {
   done = 0;
+  const int64_t offset = OffsetOf(first);
   if (first < 0 || count <= 0) return dos::kOk;
+  if (offset < 0) return dos::kReadPastEnd;
   buffer.resize(static_cast<std::size_t>(count) * layout_.record_size);
   std::size_t bytes = 0;
-  int err = file_.ReadAt(OffsetOf(first), buffer.data(), buffer.size(), bytes);
+  int err = file_.ReadAt(offset, buffer.data(), buffer.size(), bytes);
   done = static_cast<long>(bytes / layout_.record_size);
   return err;
 }
 
 int RecordStore::Lock(long index, dos::LockKind kind, int wait_ms, dos::RangeLock& lock) const {
-  return lock.Acquire(file_, OffsetOf(index), static_cast<int64_t>(layout_.record_size), kind,
-                      wait_ms);
+  const int64_t offset = OffsetOf(index);
+  if (offset < 0) return dos::kReadPastEnd;
+  return lock.Acquire(file_, offset, static_cast<int64_t>(layout_.record_size), kind, wait_ms);
 }
 
 int RecordStore::ChangeField(long index, const fields::Field& field,
@@ -82,12 +101,15 @@ int RecordStore::Append(std::span<const uint8_t> record, long& index, int wait_m
   if (record.size() != layout_.record_size) return dos::kAccessDenied;
   // The end of the file, however far another node's append takes it.
   dos::RangeLock lock;
-  int err = lock.Acquire(file_, OffsetOf(Count()), 0, dos::LockKind::kExclusive, wait_ms);
+  const int64_t end = OffsetOf(Count());
+  if (end < 0) return dos::kDiskFull;
+  int err = lock.Acquire(file_, end, 0, dos::LockKind::kExclusive, wait_ms);
   if (err != 0) return err;
   if (!StillNamed()) return kFileReplaced;
   index = Count();
-  err = file_.WriteAt(OffsetOf(index), record.data(), record.size());
-  return err;
+  const int64_t at = OffsetOf(index);
+  if (at < 0) return dos::kDiskFull;
+  return file_.WriteAt(at, record.data(), record.size());
 }
 
 }  // namespace bwq::shell::views

@@ -24,13 +24,20 @@ using Record = std::vector<uint8_t>;
 // Not a DOS error: the file open is no longer the one its name names (it
 // was packed or replaced by another node meanwhile); nothing was written.
 constexpr int kFileReplaced = 1000;
+// Not DOS errors either, for the sysop's message: the name is a FIFO, a
+// device or a directory, not a file; the file is shorter than the header
+// its layout gives.
+constexpr int kNotPlainFile = 1001;
+constexpr int kHeaderPastEnd = 1002;
 
 class RecordStore {
  public:
   explicit RecordStore(const layout::Layout& layout) : layout_(layout) {}
 
   // Opens the layout's file in the current directory, or in dos_dir when
-  // one is given; for reading only unless writable.
+  // one is given; for reading only unless writable. Only a plain file is
+  // opened (kNotPlainFile), and only one that holds the layout's header
+  // (kHeaderPastEnd).
   int Open(bool writable, std::string_view dos_dir = {});
   bool Writable() const { return file_.Writable(); }
   const layout::Layout& Layout() const { return layout_; }
@@ -38,9 +45,12 @@ class RecordStore {
 
   // Whole records after the header, as the file holds them now.
   long Count() const;
+  // Where record index starts; -1 for a negative index or one past what a
+  // file can hold.
   int64_t OffsetOf(long index) const {
-    return static_cast<int64_t>(layout_.header) +
-           static_cast<int64_t>(index) * static_cast<int64_t>(layout_.record_size);
+    if (index < 0) return -1;
+    auto offset = layout::RecordOffset(layout_, static_cast<uint64_t>(index));
+    return offset ? static_cast<int64_t>(*offset) : -1;
   }
 
   // Reads record index for showing it (no lock); 100 past the end.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,17 @@ TEST(LayoutTest, MistakesAreToldWithTheirLines) {
       {with({{"colour", "blue"}}), "BWQuen.ini:4: unknown setting \"colour\""},
       {{{"file", "USERS.BBS"}, {"record", "0"}},
        "BWQuen.ini:3: record must be a whole number from 1 to 65536, not \"0\""},
+      // Numbers past what a file can hold, and settings given twice.
+      {with({{"header", "18446744073709551615"}}),
+       "BWQuen.ini:4: header must be a whole number from 0 to 1073741824, not "
+       "\"18446744073709551615\""},
+      {with({{"header", "1073741825"}}),
+       "BWQuen.ini:4: header must be a whole number from 0 to 1073741824, not \"1073741825\""},
+      {with({{"record", "64"}}), "BWQuen.ini:4: record is already given on line 3"},
+      {with({{"header", "0"}, {"Header", "8"}}), "BWQuen.ini:5: Header is already given on line 4"},
+      {with({{"FILE", "OTHER.BBS"}}), "BWQuen.ini:4: FILE is already given on line 2"},
+      {with({{"field", "A, byte, 0"}, {"key", "A"}, {"key", "A"}}),
+       "BWQuen.ini:6: key is already given on line 5"},
       {{{"file", "USERS.BBS"}}, "BWQuen.ini:1: gives no record = (bytes per record)"},
       {{{"record", "10"}}, "BWQuen.ini:1: gives no file ="},
   };
@@ -122,6 +135,22 @@ TEST(LayoutTest, EveryMistakeIsToldInLineOrder) {
             (std::vector<std::string>{
                 "BWQuen.ini:3: field A (bytes 8-11) ends past the record's 10 bytes",
                 "BWQuen.ini:4: unknown setting \"bogus\""}));
+}
+
+TEST(LayoutTest, RecordOffsetsAreCheckedAgainstWhatAFileHolds) {
+  Layout l;
+  l.record_size = kMaxRecordSize;
+  l.header = kMaxHeader;
+  EXPECT_EQ(RecordOffset(l, 0), kMaxHeader);
+  EXPECT_EQ(RecordOffset(l, 3), kMaxHeader + 3 * kMaxRecordSize);
+  const uint64_t last = (static_cast<uint64_t>(INT64_MAX) - kMaxHeader) / kMaxRecordSize;
+  EXPECT_EQ(RecordOffset(l, last), kMaxHeader + last * kMaxRecordSize);
+  EXPECT_EQ(RecordOffset(l, last + 1), std::nullopt);
+  EXPECT_EQ(RecordOffset(l, UINT64_MAX / 2), std::nullopt);
+  l.record_size = 1;
+  l.header = 1;
+  EXPECT_EQ(RecordOffset(l, static_cast<uint64_t>(INT64_MAX)), std::nullopt);
+  EXPECT_EQ(RecordOffset(l, UINT64_MAX), std::nullopt);
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ TEST_F(LayoutSettingsTest, MistakesAreToldWithTheirLinesAndTheLayoutIsNotTaken) 
   EXPECT_EQ(Load("[users]\nfile = USERS.BBS\nrecord = 35\nfield = Calls, uint32, 32\n"),
             std::vector<std::string>{
                 "BWQuen.ini:4: [users] field Calls (bytes 32-35) ends past the record's 35 bytes"});
+  // A section or a setting given twice is not merged unseen.
+  EXPECT_EQ(Load("[users]\nfile = USERS.BBS\nrecord = 35\nfield = Name, text, 0, 8\n"
+                 "[fileareas]\nfile = AREAS.BBS\nrecord = 10\nfield = Area, text, 0, 10\n"
+                 "[Users]\nrecord = 40\n"),
+            (std::vector<std::string>{"BWQuen.ini:9: [users] is already given on line 1",
+                                      "BWQuen.ini:10: [users] record is already given on line 3"}));
 }
 
 // Lists go to the printer channel that [printer] chose, here a file.

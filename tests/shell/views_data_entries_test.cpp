@@ -1,5 +1,8 @@
 // The entries "Tarvex Ratios" and "Pack Users" with a users layout, headless.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/console.h"
 #include "platform/dos/dos_clock.h"
@@ -112,6 +115,37 @@ TEST_F(DataEntriesTest, PackUsersRefusesWhileARecordIsInUse) {
   host.device.Type("y\r");
   EXPECT_THROW(PackUsers(), OutOfKeys);
   EXPECT_TRUE(Shows("A record is in use by another node: nothing was packed.")) << Screen25();
+  EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
+}
+
+// A FIFO in the users file's place is refused at once by every entry that
+// opens it: an open that waited for its writer would hang the shell.
+TEST_F(DataEntriesTest, AFifoInTheUsersFilesPlaceIsRefusedNotWaitedOn) {
+  std::filesystem::remove(dir.Path("work/USERS.BBS"));
+  ASSERT_EQ(mkfifo(dir.Path("work/USERS.BBS").c_str(), 0644), 0);
+  const std::string refused = "USERS.BBS is not a plain file: not opened.";
+  host.device.Type(" ");
+  TarvexRatios();
+  dir.Cd("work");
+  for (void (*entry)() : {PackUsers, ViewChgUsers}) {
+    host.device.Type(" ");
+    entry();
+    EXPECT_TRUE(Shows(refused)) << Screen25();
+    crt::ClrScr();
+  }
+  EXPECT_EQ(host.device.Pending(), 0u);
+}
+
+// A header that the file does not reach is said; nothing is shown as its
+// records, and nothing can be added after it.
+TEST_F(DataEntriesTest, AHeaderPastTheEndOfTheFileIsSaidPlainly) {
+  layout::Layout users = UsersLayout();
+  users.header = layout::kMaxHeader;
+  SetLayout(users);
+  dir.Cd("work");
+  host.device.Type(" ");
+  ViewChgUsers();
+  EXPECT_TRUE(Shows("USERS.BBS is shorter than its layout's header.")) << Screen25();
   EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
 }
 
