@@ -154,6 +154,12 @@ void ClrEol() {
 std::string ReadLn(std::size_t max) {
   // The terminal's own selecting and pasting work while an answer is typed.
   host::MouseHeldOff mouse_off;
+  // The line being typed stays in view on a terminal a row short.
+  struct Typing {
+    bool before = Screen().Typing();
+    Typing() { Screen().SetTyping(true); }
+    ~Typing() { Screen().SetTyping(before); }
+  } typing;
   std::string line;
   for (;;) {
     int k = host::ReadKey();

@@ -58,6 +58,10 @@ class ScreenMemory {
   int FocusTop() const { return focus_top_; }
   int FocusBottom() const { return focus_bottom_; }
   void SetFocusRows(int top, int bottom);
+  // While an answer is typed the cursor's place counts as shown to that
+  // display, even where the cursor itself is hidden.
+  bool Typing() const { return typing_; }
+  void SetTyping(bool typing) { typing_ = typing; }
 
   // The BIOS video-mode byte: 3 colour, 7 monochrome.
   uint8_t VideoMode() const { return video_mode_; }
@@ -76,6 +80,7 @@ class ScreenMemory {
   int cursor_col_ = 1;
   bool cursor_visible_ = true;
   int focus_top_ = 1, focus_bottom_ = kLayoutRows;
+  bool typing_ = false;
   uint8_t video_mode_ = 3;
   uint64_t generation_ = 0;
 };

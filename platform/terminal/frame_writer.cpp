@@ -324,7 +324,7 @@ int FrameWriter::FirstRowShown(const ScreenMemory& s, int rows) {
   if (hidden <= 0 || rows <= 0) return 0;
   const bool tall = s.FocusBottom() - s.FocusTop() + 1 > rows;
   int first = std::clamp(s.FocusBottom() - rows, 0, hidden);
-  if (s.CursorVisible() && s.OnScreen(s.CursorRow(), s.CursorCol())) {
+  if ((s.CursorVisible() || s.Typing()) && s.OnScreen(s.CursorRow(), s.CursorCol())) {
     const int row = s.CursorRow() - 1;
     if (tall) first = 0;
     if (row < first) first = row;

@@ -74,8 +74,9 @@ class FrameWriter {
   // screen's focus (the top window): rows 1-24 of 25 unless the focus
   // reaches the last row, then rows 2-25; a focus taller than the terminal
   // keeps its bottom line (its hints and position) and loses its top. The
-  // cursor, where it is shown, is always in the band: over a focus taller
-  // than the terminal the band is the top one unless the cursor is lower.
+  // cursor, where it is shown or an answer is typed, is always in the band:
+  // over a focus taller than the terminal the band is the top one unless
+  // the cursor is lower.
   static int FirstRowShown(const ScreenMemory& screen, int rows);
 
   // Appends what makes the terminal show the screen (at its top left, from

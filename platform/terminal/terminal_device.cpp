@@ -521,16 +521,14 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
   // and left full it would end every later one at once (while the terminal
   // is handed over, nobody takes up the resize).
   if (n > 0 && (fds[1].revents & POLLIN)) DrainWake();
-  // A resize first: keys typed after it must find the screen of the new
-  // size (or the enlarge message, which drops them).
-  if (TakeResize() && last) Present(*last);
   int64_t now = NowMsMonotonic();
   bool got = false;
   if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     unsigned char buf[256];
     ssize_t r = read(fd, buf, sizeof buf);
     if (r > 0 && too_small) {
-      // Nothing of the screen is seen: no key acts on it.
+      // Typed under the enlarge message (a resize since is taken up only
+      // after them): no key acts on a screen that cannot be seen.
     } else if (r > 0) {
       for (ssize_t k = 0; k < r; ++k) decoder.Add(buf[k]);
       got = true;
@@ -548,6 +546,7 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
     decoder.Timeout(static_cast<int>(now - mark_ms));
     mark_ms = now;
   }
+  if (TakeResize() && last) Present(*last);
 }
 
 TerminalDevice::TerminalDevice() : impl_(std::make_unique<Impl>()) {}

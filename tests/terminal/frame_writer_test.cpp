@@ -349,9 +349,10 @@ TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
   struct Case {
     const char* what;
     int focus_top, focus_bottom;
-    int cursor_row;  // 0: hidden
+    int cursor_row;  // 0 or negative: hidden (there)
     int rows;
     int first;
+    bool typing = false;  // an answer is typed where the cursor is, hidden
   };
   const Case cases[] = {
       {"a terminal of 25 rows shows them all", 1, 25, 25, 25, 0},
@@ -365,13 +366,15 @@ TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
       {"... and the cursor on row 25 takes rows 2-25", 1, 25, 25, 24, 1},
       {"the cursor on row 25 under a small window", 4, 10, 25, 24, 1},
       {"the cursor on row 1 over a window down to row 25", 3, 25, 1, 24, 0},
+      {"a hidden cursor where an answer is typed counts", 1, 25, -23, 24, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScreenMemory s(25);
     s.SetFocusRows(c.focus_top, c.focus_bottom);
     s.SetCursorVisible(c.cursor_row > 0);
-    if (c.cursor_row > 0) s.SetCursor(c.cursor_row, 10);
+    if (c.cursor_row != 0) s.SetCursor(std::abs(c.cursor_row), 10);
+    s.SetTyping(c.typing);
     EXPECT_EQ(FrameWriter::FirstRowShown(s, c.rows), c.first);
   }
 }
