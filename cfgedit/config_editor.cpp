@@ -114,7 +114,9 @@ class ConfigEditor {
       // changes: what another editor wrote to the others meanwhile stays.
       editor::CheckStillInPlace(file_);
       dos::RangeLock lock;
-      Check(lock.Acquire(file_, 0), "Lock" + std::string(kPlace));
+      const int err = editor::LockRecord(lock, file_, 0, "The configuration");
+      if (err == dos::kLockViolation) return true;  // Esc gave the wait up
+      Check(err, "Lock" + std::string(kPlace));
       Check(file_.Seek(0), "Seek" + std::string(kPlace));
       Check(file_.ReadRecord(config_), "Read" + std::string(kPlace));
       (config_.*field.set)(answer);

@@ -219,6 +219,33 @@ bool IsYesNo(FieldType type) {
   return type == FieldType::kBoolean || type == FieldType::kFlag;
 }
 
+std::size_t ShownWidth(const Field& f) {
+  switch (f.type) {
+    case FieldType::kShortString:
+      return f.size - 1;
+    case FieldType::kFixedText:
+      return f.size;
+    case FieldType::kByte:
+      return 3;  // 255
+    case FieldType::kBoolean:
+    case FieldType::kFlag:
+      return 3;  // Yes
+    case FieldType::kInt16:
+      return 6;  // -32768
+    case FieldType::kUInt16:
+      return 5;  // 65535
+    case FieldType::kInt32:
+      return 11;  // -2147483648
+    case FieldType::kUInt32:
+      return 10;  // 4294967295
+    case FieldType::kDosDate:
+    case FieldType::kDosTime:
+      return 8;
+    default:
+      return 12;  // a real: most values need far fewer
+  }
+}
+
 double FromReal6(const uint8_t* b) {
   if (b[0] == 0) return 0.0;
   // 39 mantissa bits: bytes 1 to 4 and the low seven bits of byte 5.

@@ -51,6 +51,9 @@ std::size_t FixedSize(FieldType type);
 bool IsNumeric(FieldType type);
 // True for the types that read as yes/no (boolean byte, flag).
 bool IsYesNo(FieldType type);
+// The most characters Show gives for the field: a text's capacity, the
+// longest number of an integer type, 8 for a date or a time, 3 for yes/no.
+std::size_t ShownWidth(const Field& field);
 
 // The field's value as shown to the sysop: texts as stored (a fixed text up
 // to its first NUL, trailing blanks dropped), numbers in decimal, yes/no as

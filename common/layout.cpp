@@ -111,6 +111,16 @@ void LayoutParser::Add(std::string_view key, std::string_view value, int line) {
                    : SameName(key, "uploads") ? uploads_
                                               : downloads_;
     named = {std::string(value), line};
+  } else if (SameName(key, "list")) {
+    std::vector<Named> columns;
+    for (std::string_view name : SplitCommas(value)) {
+      if (name.empty()) {
+        Error(line, "list names the record list's columns: Name, City, ...");
+        return;
+      }
+      columns.push_back({std::string(name), line});
+    }
+    list_ = std::move(columns);
   } else {
     Error(line, "unknown setting \"" + std::string(key) + "\"");
   }
@@ -219,6 +229,10 @@ std::optional<Layout> LayoutParser::Finish() {
   layout_.deleted = Resolve(deleted_, "deleted");
   layout_.uploads = Resolve(uploads_, "uploads");
   layout_.downloads = Resolve(downloads_, "downloads");
+  layout_.list.clear();
+  for (const Named& column : list_) {
+    if (int index = Resolve(column, "list"); index >= 0) layout_.list.push_back(index);
+  }
   for (auto [index, name] :
        {std::pair{layout_.uploads, "uploads"}, {layout_.downloads, "downloads"}}) {
     if (index >= 0 && !fields::IsNumeric(layout_.fields[static_cast<std::size_t>(index)].type)) {

@@ -9,6 +9,7 @@
 //   deleted = Deleted           ; users only: the mark of a deleted record
 //   uploads = Uploads           ; users only: the counts of the ratio pass
 //   downloads = Downloads
+//   list = Name, City, Last Call ; the columns of the record list (optional)
 //   field = Name, string, 0, 36 ; name, type, offset, size in bytes
 //   field = Deleted, flag:0, 40 ; bit 0 of byte 40
 //
@@ -40,6 +41,9 @@ struct Layout {
   int deleted = -1;
   int uploads = -1;
   int downloads = -1;
+  // The columns of the record list, by index into fields; empty: the key
+  // and the fields after it, as many as fit.
+  std::vector<int> list;
 
   const fields::Field* Get(int index) const {
     return index >= 0 ? &fields[static_cast<std::size_t>(index)] : nullptr;
@@ -91,6 +95,7 @@ class LayoutParser {
   std::vector<std::pair<std::string, int>> given_;  // settings given once, and their lines
   std::vector<int> field_lines_;
   Named key_, deleted_, uploads_, downloads_;
+  std::vector<Named> list_;
   std::vector<LayoutError> errors_;
 };
 

@@ -96,11 +96,16 @@ class MenuEditor {
   void Update(Change change) {
     editor::CheckStillInPlace(file_);
     dos::RangeLock lock;
-    Check(lock.Acquire(file_, position_),
-          "Lock bwquen.mnu record " + std::to_string(position_ + 1));
+    const int err = editor::LockRecord(lock, file_, position_, ItemInUse(position_));
+    if (err == dos::kLockViolation) return;  // Esc gave the wait up
+    Check(err, "Lock bwquen.mnu record " + std::to_string(position_ + 1));
     ReadAt(position_);
     change(item_);
     WriteAt(position_);
+  }
+
+  static std::string ItemInUse(long position) {
+    return "Menu item " + std::to_string(position + 1);
   }
 
   void Pass() {
@@ -201,7 +206,9 @@ class MenuEditor {
   void Append(long position) {
     editor::CheckStillInPlace(file_);
     dos::RangeLock lock;
-    Check(lock.Acquire(file_, position), "Lock bwquen.mnu record " + std::to_string(position + 1));
+    const int err = editor::LockRecord(lock, file_, position, ItemInUse(position));
+    if (err == dos::kLockViolation) return;  // Esc gave the wait up
+    Check(err, "Lock bwquen.mnu record " + std::to_string(position + 1));
     const long at = Count();
     if (at >= kItemLimit) {
       lock.Release();

@@ -151,7 +151,9 @@ void ClrEol() {
   }
 }
 
-std::string ReadLn(std::size_t max) {
+namespace {
+
+std::optional<std::string> ReadLine(std::size_t max, bool esc_leaves) {
   // The terminal's own selecting and pasting work while an answer is typed.
   host::MouseHeldOff mouse_off;
   // The line being typed stays in view on a terminal a row short.
@@ -168,6 +170,7 @@ std::string ReadLn(std::size_t max) {
       continue;
     }
     if (k == key::kEnter) break;
+    if (k == key::kEsc && esc_leaves) return std::nullopt;
     if (k == key::kBackspace || k == 127) {
       if (!line.empty()) {
         line.pop_back();
@@ -191,6 +194,16 @@ std::string ReadLn(std::size_t max) {
   }
   WriteLn();
   return line;
+}
+
+}  // namespace
+
+std::string ReadLn(std::size_t max) {
+  return *ReadLine(max, false);
+}
+
+std::optional<std::string> ReadLnOrEsc(std::size_t max) {
+  return ReadLine(max, true);
 }
 
 std::optional<long> ParseNumber(std::string_view text) {

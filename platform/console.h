@@ -57,6 +57,9 @@ void ClrEol();  // from the cursor to the window's right edge
 // A typed line: echoed at the cursor, Backspace edits, Enter ends it (and
 // moves to the next line). At most max characters are taken.
 std::string ReadLn(std::size_t max = 255);
+// ReadLn that Esc leaves too: nothing then, and the cursor stays where the
+// echo left it (no line end), for the caller to draw its screen again.
+std::optional<std::string> ReadLnOrEsc(std::size_t max = 255);
 // A whole number from the typed lines: empty lines are passed over, and an
 // answer that is not a whole number (or does not fit) asks again.
 long ReadNumber();

@@ -8,6 +8,7 @@
 #include "platform/dos/paths.h"
 #include "platform/halt.h"
 #include "screen/kit.h"
+#include "screen/lock_wait.h"
 
 namespace bwq::editor {
 namespace {
@@ -75,6 +76,12 @@ void DrawEditorHeader(std::string_view title, std::string_view credit) {
   // The item lines below take the window's own colour, as they do again
   // after every pop-up window has closed.
   crt::SetTextAttr(saved);
+}
+
+int LockRecord(dos::RangeLock& lock, const dos::RecordFile& file, long p, std::string what) {
+  // Row 24: below the main window and its shadow, on the backdrop.
+  LockWaitLine waiting(std::move(what), {24, 5, 77, kMainText});
+  return lock.Acquire(file, p, dos::kWaitUntilFree, waiting.Hook());
 }
 
 void WriteItemLine(int row, std::string_view text) {

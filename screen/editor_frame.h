@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/dos/files.h"
+#include "platform/dos/locks.h"
 
 namespace bwq::editor {
 
@@ -63,6 +64,12 @@ void ShowHelpScreen(std::string_view title, int blank_lines,
 // report, printed on the normal screen after it.
 [[noreturn]] void HaltWithLine(int code, std::string_view first, std::string_view second);
 [[noreturn]] void HaltWithLines(int code, std::string_view first, std::string_view second);
+
+// Takes the lock of record p of file, waiting until it is free. While
+// another editor holds it, the row under the main window says so ("what is
+// in use by another node - waiting N s, Esc gives up"); Esc gives the wait
+// up: kLockViolation, and the caller writes nothing.
+int LockRecord(dos::RangeLock& lock, const dos::RecordFile& file, long p, std::string what);
 
 // Closes the main window and clears the screen in black.
 void CloseEditorScreen();

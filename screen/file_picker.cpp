@@ -53,7 +53,7 @@ std::vector<FileEntry> ListRegularFiles(const std::string& host_dir) {
   return files;
 }
 
-std::optional<PickedFile> PickFile(std::string_view heading) {
+std::optional<PickedFile> PickFile(std::string_view heading, bool offer_remember) {
   const Inside in = InsideOfTopWindow();
   const uint8_t text = TopWindow().text_attr;
   const uint8_t bar = InverseOf(text);
@@ -62,7 +62,10 @@ std::optional<PickedFile> PickFile(std::string_view heading) {
   in.Put(1, 1, heading, text);
   const int list_top = 3;
   const int list_rows = std::max(1, in.rows - list_top - 1);
-  in.Put(in.rows, 1, "Enter: open it   F2: always this file   Esc: back", text);
+  in.Put(in.rows, 1,
+         offer_remember ? "Enter: open it   F2: always this file   Esc: back"
+                        : "Enter: open it   Esc: back",
+         text);
   if (files.empty()) {
     in.Put(list_top, 2, "There are no files in this directory. Press a key.", text);
     if (host::ReadKey() == 0) host::ReadKey();
@@ -83,7 +86,7 @@ std::optional<PickedFile> PickFile(std::string_view heading) {
     if (k == key::kEsc) break;
     if (k == key::kEnter || k == 0) {
       int scan = k == 0 ? host::ReadKey() : 0;
-      if (k == key::kEnter || scan == key::kF2) {
+      if (k == key::kEnter || (scan == key::kF2 && offer_remember)) {
         in.Clear(text);
         return PickedFile{files[current].name, scan == key::kF2};
       }

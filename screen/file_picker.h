@@ -31,7 +31,8 @@ struct PickedFile {
 };
 
 // heading: one line above the list (the reason the picker is shown). Lists
-// the current directory.
-std::optional<PickedFile> PickFile(std::string_view heading);
+// the current directory. Without offer_remember F2 is neither offered nor
+// taken (for a caller that keeps no choice).
+std::optional<PickedFile> PickFile(std::string_view heading, bool offer_remember = true);
 
 }  // namespace bwq

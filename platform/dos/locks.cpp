@@ -39,35 +39,40 @@ struct flock Range(short type, int64_t start, int64_t length) {
 }  // namespace
 
 int RangeLock::Acquire(const SharedFile& file, int64_t start, int64_t length, LockKind kind,
-                       int wait_ms) {
-  return Take(file.Fd(), file.Writable(), start, length, kind, wait_ms);
+                       int wait_ms, const LockWaitHook& waiting) {
+  return Take(file.Fd(), file.Writable(), start, length, kind, wait_ms, waiting);
 }
 
-int RangeLock::Acquire(const RecordFile& file, long p, int wait_ms) {
+int RangeLock::Acquire(const RecordFile& file, long p, int wait_ms, const LockWaitHook& waiting) {
   const auto size = static_cast<int64_t>(file.RecordSize());
-  return Take(file.Fd(), true, static_cast<int64_t>(p) * size, size, LockKind::kExclusive, wait_ms);
+  return Take(file.Fd(), true, static_cast<int64_t>(p) * size, size, LockKind::kExclusive, wait_ms,
+              waiting);
 }
 
 int RangeLock::Take(int fd, bool writable, int64_t start, int64_t length, LockKind kind,
-                    int wait_ms) {
+                    int wait_ms, const LockWaitHook& waiting) {
   Release();
   if (fd < 0) return kFileNotOpen;
   // A file open for reading only takes no write lock; a read lock does to
   // keep writers out meanwhile.
   const short type = kind == LockKind::kExclusive && writable ? F_WRLCK : F_RDLCK;
-  if (wait_ms == kWaitUntilFree) {
+  if (wait_ms == kWaitUntilFree && !waiting) {
     struct flock fl = Range(type, start, length);
     while (fcntl(fd, kSetLockWait, &fl) != 0) {
       if (errno != EINTR) return FromErrno(errno);
     }
   } else {
-    const int64_t until = host::Time().NowMs() + std::max(0, wait_ms);
+    const int64_t began = host::Time().NowMs();
+    const bool forever = wait_ms == kWaitUntilFree;
+    const int64_t until = began + std::max(0, wait_ms);
     for (;;) {
       struct flock fl = Range(type, start, length);
       if (fcntl(fd, kSetLock, &fl) == 0) break;
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EACCES) return FromErrno(errno);
-      int64_t left = until - host::Time().NowMs();
+      const int64_t now = host::Time().NowMs();
+      if (waiting && !waiting(now - began)) return kLockViolation;
+      const int64_t left = forever ? kRetryMs : until - now;
       if (left <= 0) return kLockViolation;
       host::Delay(static_cast<int>(std::min<int64_t>(left, kRetryMs)));
     }

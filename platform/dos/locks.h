@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace bwq::dos {
 
@@ -29,6 +30,12 @@ constexpr int kWaitUntilFree = -1;
 
 enum class LockKind { kShared, kExclusive };
 
+// Called while a lock is waited for, after each try that found it held,
+// with the milliseconds waited so far; false gives the wait up (the lock is
+// then not taken: kLockViolation). With such a hook even a wait until free
+// tries again every 50 ms instead of sleeping in the system.
+using LockWaitHook = std::function<bool(int64_t waited_ms)>;
+
 // A lock on bytes [start, start + length) of an open file (length 0: to the
 // end of the file, however far it grows), held until Release or the end of
 // the object.
@@ -44,14 +51,17 @@ class RangeLock {
   // 0; kLockViolation when another holder kept it all that time; another
   // DOS error when the file cannot be locked. A file open for reading only
   // gets a shared lock whatever the kind.
-  int Acquire(const SharedFile& file, int64_t start, int64_t length, LockKind kind, int wait_ms);
+  int Acquire(const SharedFile& file, int64_t start, int64_t length, LockKind kind, int wait_ms,
+              const LockWaitHook& waiting = {});
   // An exclusive lock on record p of a record file.
-  int Acquire(const RecordFile& file, long p, int wait_ms = kWaitUntilFree);
+  int Acquire(const RecordFile& file, long p, int wait_ms = kWaitUntilFree,
+              const LockWaitHook& waiting = {});
   void Release();
   bool Held() const { return fd_ >= 0; }
 
  private:
-  int Take(int fd, bool writable, int64_t start, int64_t length, LockKind kind, int wait_ms);
+  int Take(int fd, bool writable, int64_t start, int64_t length, LockKind kind, int wait_ms,
+           const LockWaitHook& waiting);
 
   int fd_ = -1;
   int64_t start_ = 0;

@@ -12,7 +12,6 @@
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
-#include "shell/menu_tables.h"
 #include "shell/ratio.h"
 #include "shell/shell_state.h"
 #include "shell/views/entries.h"
@@ -28,16 +27,6 @@ namespace bwq::shell::views {
 
 namespace {
 
-constexpr std::string_view kNoEditor = "This entry has no editor in this version.";
-
-// The menu text of the "BW Views" entry that routine stands behind.
-std::string_view LabelOf(void (*routine)()) {
-  for (const ViewEntry& e : ViewsEntries) {
-    if (const auto* run = e.run.target<void (*)()>(); run && *run == routine) return e.label;
-  }
-  return {};
-}
-
 void Editor(std::string_view section, const EditorOptions& options) {
   if (const layout::Layout* l = FindLayout(section)) {
     RunRecordEditor(*l, options);
@@ -46,13 +35,13 @@ void Editor(std::string_view section, const EditorOptions& options) {
   }
 }
 
-// The entry behind routine shows its file read-only where the settings file
-// gives the section's layout; without one it has nothing behind it.
-void Viewer(std::string_view section, void (*routine)()) {
+// The entry shows its file read-only where the settings file gives the
+// section's layout; without one it says so as the editors do.
+void Viewer(std::string_view section) {
   if (const layout::Layout* l = FindLayout(section)) {
     RunRecordEditor(*l, {.read_only = true});
   } else {
-    NotInThisVersion(LabelOf(routine), kNoEditor);
+    MissingLayout(section);
   }
 }
 
@@ -126,9 +115,9 @@ void CheckRatios(const layout::Layout& users) {
     crt::ClrScr();
     WriteRow(1, std::to_string(store.Count()) + " users in " + users.file);
     if (!wrong.empty()) WriteRow(3, wrong);
-    std::string typed = AskRow(2, "Ratio U:D (e.g. 1:5): ");
-    if (typed.empty()) return;
-    ratio = ParseRatio(typed);
+    std::optional<std::string> typed = AskRow(2, "Ratio U:D (e.g. 1:5): ");
+    if (!typed || typed->empty()) return;
+    ratio = ParseRatio(*typed);
     if (ratio) break;
     wrong = "Type two whole numbers, as 1:5";
   }
@@ -199,7 +188,7 @@ void TarvexRatios() {
 }
 
 void UsersPointers() {
-  Viewer("userpointers", UsersPointers);
+  Viewer("userpointers");
 }
 
 void PackUsers() {
@@ -233,8 +222,8 @@ void PackUsers() {
     editor::WaitForKeyPress();
     return;
   }
-  std::string answer = AskRow(4, " Pack the users file now Y/N: ");
-  if (!editor::IsYes(answer)) return;
+  std::optional<std::string> answer = AskRow(4, " Pack the users file now Y/N: ");
+  if (!answer || !editor::IsYes(*answer)) return;
   WriteRow(6, " Packing...");
   PackResult r = PackFile(store);
   if (r.error == 0) {
@@ -253,7 +242,7 @@ void PackUsers() {
 }
 
 void MessageInfo() {
-  Viewer("messageinfo", MessageInfo);
+  Viewer("messageinfo");
 }
 
 }  // namespace bwq::shell::views

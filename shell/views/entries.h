@@ -32,9 +32,4 @@ void PrintTarvexLog();
 void PrintBwNoupData();
 void ViewBwNewsletter();
 
-// Writes the entry's name and the line `missing` centred in the console's
-// current text window, with a press-any-key line under them, and waits for
-// one key press (an extended key counts as one).
-void NotInThisVersion(std::string_view entry, std::string_view missing);
-
 }  // namespace bwq::shell::views

@@ -16,18 +16,63 @@
 namespace bwq::shell::views {
 namespace {
 
-// A whole number from min to max, asked until one is given; nothing for
-// Enter alone.
+// A whole number from min to max, asked until one is given, its message
+// under the question until then; nothing for Esc, and for Enter alone
+// unless empty_means.
 std::optional<long> AskNumber(int row, std::string_view prompt, long min, long max,
                               std::optional<long> empty_means = std::nullopt) {
   for (;;) {
-    std::string typed = AskRow(row, prompt);
-    if (typed.empty()) return empty_means;
-    auto n = crt::ParseNumber(typed);
-    if (n && *n >= min && *n <= max) return n;
+    std::optional<std::string> typed = AskRow(row, prompt);
+    if (!typed || typed->empty()) {
+      WriteRow(row + 1, "");
+      return typed ? empty_means : std::nullopt;
+    }
+    auto n = crt::ParseNumber(*typed);
+    if (n && *n >= min && *n <= max) {
+      WriteRow(row + 1, "");
+      return n;
+    }
     WriteRow(row + 1, " Give a whole number from " + std::to_string(min) + " to " +
                           std::to_string(max) + ".");
   }
+}
+
+// What F2, F5 and F7 would do, which the layout of section makes possible;
+// nothing for another key.
+std::optional<std::string> NeedsLayout(int k, std::string_view section) {
+  std::string_view doing;
+  switch (k) {
+    case editor::kExtended + key::kF2:
+      doing = "Adding";
+      break;
+    case editor::kExtended + key::kF5:
+      doing = "Locating";
+      break;
+    case editor::kExtended + key::kF7:
+      doing = "Printing";
+      break;
+    default:
+      return std::nullopt;
+  }
+  return " " + std::string(doing) + " needs [" + std::string(section) + "] in BWQuen.ini.";
+}
+
+void RawViewHelp(std::string_view section) {
+  const std::string needs =
+      "F2, F5, F7 add, locate and print once BWQuen.ini has [" + std::string(section) + "]";
+  const std::string_view lines[] = {
+      "Without its layout a file is shown raw: each record's bytes",
+      "as offsets, hex and text, to find the offsets of the fields.",
+      "",
+      "R          picks a file and shows its records raw",
+      "PgUp/PgDn  the previous and the next record",
+      "Home/End   the first and the last record",
+      "Up/Down    scroll a record longer than the window",
+      "Esc        returns (at a question: leaves it)",
+      "",
+      needs,
+  };
+  editor::ShowHelpScreen("[ Help: raw view ]", 0, lines);
 }
 
 // One line of the dump: decimal offset, hex bytes, the bytes as text.
@@ -64,10 +109,20 @@ void MissingLayout(std::string_view section) {
     WriteRow(6, "   field = Name, string, 0, 36");
     WriteRow(7, " (one setting a line; the manual tells all)");
     WriteRow(9, " <R> Raw view of a file, to find the offsets");
-    WriteRow(10, " Any other key returns");
+    WriteRow(10, " F1 Help   Any other key returns");
     int k = editor::NextCommandKey();
+    for (;;) {
+      if (k == editor::kExtended + key::kF1) {
+        RawViewHelp(name);
+      } else if (auto needs = NeedsLayout(k, name)) {
+        WriteRow(12, *needs);
+      } else {
+        break;
+      }
+      k = editor::NextCommandKey();
+    }
     if (k != 'R') return;
-    auto picked = PickFile("The file to view raw:");
+    auto picked = PickFile("The file to view raw:", false);
     if (!picked) continue;
     const std::string file = picked->name;
     crt::ClrScr();
@@ -81,11 +136,13 @@ void MissingLayout(std::string_view section) {
     if (!size) continue;
     auto header = AskNumber(6, " Bytes before the first record (Enter: 0): ", 0,
                             static_cast<long>(layout::kMaxRecordSize), 0L);
-    RunRawView(file, static_cast<std::size_t>(*size), static_cast<std::size_t>(header.value_or(0)));
+    if (!header) continue;
+    RunRawView(file, static_cast<std::size_t>(*size), static_cast<std::size_t>(*header), name);
   }
 }
 
-void RunRawView(std::string_view dos_name, std::size_t record_size, std::size_t header) {
+void RunRawView(std::string_view dos_name, std::size_t record_size, std::size_t header,
+                std::string_view section) {
   layout::Layout raw;
   raw.file = std::string(dos_name);
   raw.record_size = record_size;
@@ -102,6 +159,7 @@ void RunRawView(std::string_view dos_name, std::size_t record_size, std::size_t 
   const long lines = static_cast<long>((record_size + per_row - 1) / per_row);
   long index = 0;
   long scroll = 0;
+  std::string message;
   for (;;) {
     const long count = store.Count();
     index = std::clamp(index, 0L, std::max(0L, count - 1));
@@ -120,11 +178,20 @@ void RunRawView(std::string_view dos_name, std::size_t record_size, std::size_t 
       WriteRow(2 + i,
                DumpLine(at, record.data() + at, std::min(per_row, record_size - at), per_row));
     }
-    WriteRow(w.Height() - 1, "");
-    WriteRow(w.Height(), lines > rows ? " PgUp/PgDn Record  Home/End  Up/Down Scroll  Esc Return"
-                                      : " PgUp/PgDn Record  Home/End First/Last  Esc Return");
+    WriteRow(w.Height() - 1, message);
+    WriteRow(w.Height(), lines > rows
+                             ? " PgUp/PgDn Record  Home/End  Up/Down Scroll  F1 Help  Esc Return"
+                             : " PgUp/PgDn Record  Home/End First/Last  F1 Help  Esc Return");
     int k = editor::NextCommandKey();
+    message.clear();
+    if (auto needs = NeedsLayout(k, section)) {
+      message = *needs;
+      continue;
+    }
     switch (k) {
+      case editor::kExtended + key::kF1:
+        RawViewHelp(section);
+        break;
       case key::kEsc:
         crt::ClrScr();
         return;

@@ -16,7 +16,9 @@ void MissingLayout(std::string_view section);
 
 // Shows the records of a file, record_size bytes each after header bytes,
 // in the console's current window: PgUp/PgDn the previous and next record,
-// Home/End the first and last, Up/Down scroll a long record, Esc returns.
-void RunRawView(std::string_view dos_name, std::size_t record_size, std::size_t header);
+// Home/End the first and last, Up/Down scroll a long record, F1 its keys,
+// Esc returns. F2, F5 and F7 say that they need section's layout.
+void RunRawView(std::string_view dos_name, std::size_t record_size, std::size_t header,
+                std::string_view section = "users");
 
 }  // namespace bwq::shell::views

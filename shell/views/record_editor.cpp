@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
+#include "screen/lock_wait.h"
 #include "shell/views/print_list.h"
 #include "shell/views/record_store.h"
 #include "shell/views/view_text.h"
@@ -27,6 +29,28 @@ constexpr long kLocateRun = 4096;
 
 // The letters of a form's lines; Q quits, as in the other editors.
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPRSTUVWXYZ";
+
+// The record list's columns: two blanks between them, none cut narrower.
+constexpr std::size_t kColumnGap = 2;
+constexpr std::size_t kNarrowest = 4;
+// Ends a text cut to its column (code page 437 has no ellipsis).
+constexpr char kCut = '~';
+
+struct Column {
+  const Field* field;
+  std::size_t width;
+};
+
+// text in width columns: cut with kCut where longer, numbers to the right.
+std::string Fit(std::string text, std::size_t width, bool right) {
+  if (text.size() > width) {
+    text.resize(width - 1);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text += kCut;
+  }
+  const std::size_t pad = width - text.size();
+  return right ? std::string(pad, ' ') + text : text + std::string(pad, ' ');
+}
 
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() > width) text.resize(width);
@@ -100,7 +124,7 @@ class RecordEditor {
 
  private:
   int Height() const { return window_.Height(); }
-  int ListRows() const { return std::max(1, Height() - 3); }
+  int ListRows() const { return std::max(1, Height() - 4); }
   int FormRows() const { return std::clamp(Height() - 4, 1, static_cast<int>(kLetters.size())); }
   bool CanChange() const { return store_.Writable(); }
 
@@ -118,15 +142,21 @@ class RecordEditor {
   void Notice(const std::string& text) { ShowNotice(text); }
 
   // Asks on the row above the last, so that Enter does not scroll the
-  // window; the answer as typed.
-  std::string Ask(std::string_view prompt) {
+  // window; the answer as typed, nothing for Esc.
+  std::optional<std::string> Ask(std::string_view prompt) {
     Line(Height() - 1, "");
     crt::GotoXY(1, Height() - 1);
     crt::Write(prompt);
     CursorOn();
-    std::string answer = editor::ReadAnswer();
+    std::optional<std::string> answer = crt::ReadLnOrEsc(255);
     CursorOff();
     return answer;
+  }
+
+  // The bottom row says so while another node holds the lock.
+  LockWaitLine WaitLine(std::string what) const {
+    const int row = window_.top + Height() - 1;
+    return LockWaitLine(std::move(what), {row, window_.left, window_.right, attr_});
   }
 
   static std::string DropTrailingBlanks(std::string s) {
@@ -179,7 +209,7 @@ class RecordEditor {
           Help();
           break;
         case editor::kExtended + key::kF2:
-          Add();
+          if (long added = Add([&] { DrawList(store_.Count()); }); added >= 0) Form(added);
           break;
         case editor::kExtended + key::kF5:
           Locate();
@@ -193,22 +223,91 @@ class RecordEditor {
     }
   }
 
-  std::string ListLine(long index, const Record& r, int digits) const {
+  // The columns that fit in room: those of the layout's list = (the
+  // widest cut, and the last left out, until they fit), or else the key and
+  // the fields after it as long as they fit whole. Each is as wide as the
+  // longest value its field can show, or its name where that is longer.
+  std::vector<Column> Columns(std::size_t room) const {
+    std::vector<Column> columns;
+    const bool chosen = !layout_.list.empty();
+    if (chosen) {
+      for (int i : layout_.list) columns.push_back({layout_.Get(i), 0});
+    } else if (const Field* key = layout_.KeyField()) {
+      columns.push_back({key, 0});
+      for (auto i = static_cast<std::size_t>(key - layout_.fields.data()) + 1;
+           i < layout_.fields.size(); ++i) {
+        if (static_cast<int>(i) != layout_.deleted) columns.push_back({&layout_.fields[i], 0});
+      }
+    }
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      Column& c = columns[i];
+      c.width = std::max(fields::ShownWidth(*c.field), c.field->name.size());
+      const std::size_t need = c.width + (i == 0 ? 0 : kColumnGap);
+      if (!chosen && i > 0 && used + need > room) {
+        columns.resize(i);
+        break;
+      }
+      used += need;
+    }
+    while (used > room && !columns.empty()) {
+      auto widest =
+          std::max_element(columns.begin(), columns.end(),
+                           [](const Column& a, const Column& b) { return a.width < b.width; });
+      if (widest->width > kNarrowest) {
+        --widest->width;
+        --used;
+      } else {
+        used -= columns.back().width + (columns.size() > 1 ? kColumnGap : 0);
+        columns.pop_back();
+      }
+    }
+    return columns;
+  }
+
+  std::string Cells(const std::vector<Column>& columns, const Record* r) const {
+    std::string cells;
+    for (const Column& c : columns) {
+      if (!cells.empty()) cells += std::string(kColumnGap, ' ');
+      const bool number = fields::IsNumeric(c.field->type);
+      cells += Fit(r ? fields::Show(*c.field, *r) : c.field->name, c.width, number);
+    }
+    while (!cells.empty() && cells.back() == ' ') cells.pop_back();
+    return cells;
+  }
+
+  // The number and the mark of a deleted record before the columns.
+  std::size_t Lead(int digits) const { return static_cast<std::size_t>(digits) + 3; }
+
+  std::string ListLine(long index, const Record& r, int digits,
+                       const std::vector<Column>& columns) const {
     std::string number = std::to_string(index + 1);
     number.insert(
         0, static_cast<std::size_t>(std::max(0, digits - static_cast<int>(number.size()))), ' ');
-    return " " + number + (Deleted(r) ? "* " : "  ") + KeyText(r);
+    return " " + number + (Deleted(r) ? "* " : "  ") + Cells(columns, &r);
+  }
+
+  std::string HeaderLine(int digits, const std::vector<Column>& columns) const {
+    return std::string(Lead(digits), ' ') + Cells(columns, nullptr);
+  }
+
+  std::string TitleLine(long count) const {
+    return layout_.file + ": " + std::to_string(count) + " record" + (count == 1 ? "" : "s");
   }
 
   int Digits(long count) const {
     return std::max(3, static_cast<int>(std::to_string(std::max(1L, count)).size()));
   }
 
+  std::vector<Column> ListColumns(int digits) const {
+    return Columns(width_ > Lead(digits) ? width_ - Lead(digits) : 0);
+  }
+
   void DrawList(long count) {
     const int digits = Digits(count);
-    Line(1, " " + layout_.file + ": " + std::to_string(count) + " record" +
-                (count == 1 ? "" : "s") + "    " +
-                std::string(static_cast<std::size_t>(digits), ' ') + KeyName());
+    const std::vector<Column> columns = ListColumns(digits);
+    Line(1, " " + TitleLine(count));
+    Line(2, HeaderLine(digits, columns));
     std::vector<uint8_t> run;
     long got = 0;
     if (count > 0) store_.ReadRun(top_, ListRows(), run, got);
@@ -217,11 +316,11 @@ class RecordEditor {
       if (i < got) {
         Record r(run.begin() + static_cast<long>(i * layout_.record_size),
                  run.begin() + static_cast<long>((i + 1) * layout_.record_size));
-        Line(2 + i, ListLine(index, r, digits), index == current_);
+        Line(3 + i, ListLine(index, r, digits, columns), index == current_);
       } else if (i == 0 && count == 0) {
-        Line(2, CanChange() ? " No records yet: F2 adds one." : " No records.");
+        Line(3, CanChange() ? " No records yet: F2 adds one." : " No records.");
       } else {
-        Line(2 + i, "");
+        Line(3 + i, "");
       }
     }
     Line(Height() - 1, message_.empty() ? "" : " " + message_);
@@ -233,34 +332,43 @@ class RecordEditor {
                                : " Enter  F5 Find  F7 Print  F1  Esc"));
   }
 
-  void Add() {
-    if (!CanChange()) return;
+  // Asks for the new record's key and adds the record; its index, or -1
+  // when nothing was added. redraw puts back the screen the question stands
+  // on, before a wrong key is said.
+  long Add(const std::function<void()>& redraw) {
+    if (!CanChange()) return -1;
     const Field* key = layout_.KeyField();
     Record record(layout_.record_size, 0);
     for (;;) {
-      std::string typed = DropTrailingBlanks(Ask(" New record, " + KeyName() + ": "));
-      if (typed.empty()) return;
+      std::optional<std::string> answer = Ask(" New record, " + KeyName() + ": ");
+      if (!answer) return -1;
+      std::string typed = DropTrailingBlanks(*answer);
+      if (typed.empty()) return -1;
       if (!key) break;
       auto wrong = fields::Parse(*key, typed, record);
       if (!wrong) wrong = KeyHeld(record, -1);
       if (!wrong) break;
-      // Said on the row of the keys: the question takes the message's row.
-      DrawList(store_.Count());
+      // Said on the last row: the question takes the row above it.
+      redraw();
       Line(Height(), " " + *wrong);
     }
     long index = 0;
-    int err = store_.Append(record, index);
+    int err = 0;
+    {
+      LockWaitLine waiting = WaitLine("The end of " + layout_.file);
+      err = store_.Append(record, index, dos::kRecordLockWaitMs, waiting.Hook());
+    }
     if (err == kFileReplaced) {
       Reopen();
-      return;
+      return -1;
     }
     if (err != 0) {
       message_ = err == dos::kLockViolation ? std::string(kInUse) : Describe(err);
-      return;
+      return -1;
     }
     current_ = index;
     message_ = "Record " + std::to_string(index + 1) + " added.";
-    Form(index);
+    return index;
   }
 
   // Why the key of record cannot be taken: another user (a record other
@@ -276,27 +384,32 @@ class RecordEditor {
            "\" already.";
   }
 
-  void Locate() {
-    std::string typed = DropTrailingBlanks(Ask(" Locate " + KeyName() + ": "));
-    if (typed.empty()) return;
+  // True when a record was found (current_ is then on it).
+  bool Locate() {
+    std::optional<std::string> answer = Ask(" Locate " + KeyName() + ": ");
+    if (!answer) return false;
+    std::string typed = DropTrailingBlanks(*answer);
+    if (typed.empty()) return false;
     long found = LocateKey(store_, typed, current_ + 1);
     if (found < 0) {
       message_ = "No " + KeyName() + " holds \"" + typed + "\".";
-    } else {
-      current_ = found;
+      return false;
     }
+    current_ = found;
+    return true;
   }
 
   void Print(long count) {
     Line(Height() - 1, " Printing... Esc cancels.");
     host::Flush();
     const int digits = Digits(count);
-    long index = -1;
+    const std::vector<Column> columns = ListColumns(digits);
+    long index = -2;
     std::vector<uint8_t> run;
     long run_first = 0, run_got = 0;
     PrintOutcome outcome = PrintLines([&](std::string& line) {
       if (index < 0) {
-        line = layout_.file + ": " + std::to_string(count) + " records";
+        line = index == -2 ? TitleLine(count) : HeaderLine(digits, columns);
         ++index;
         return true;
       }
@@ -308,11 +421,48 @@ class RecordEditor {
       const std::size_t at = static_cast<std::size_t>(index - run_first) * layout_.record_size;
       Record r(run.begin() + static_cast<long>(at),
                run.begin() + static_cast<long>(at + layout_.record_size));
-      line = ListLine(index, r, digits);
+      line = ListLine(index, r, digits, columns);
       ++index;
       return true;
     });
     message_ = PrintReport(outcome, "Printed " + std::to_string(std::max(0L, index)) + " records.");
+  }
+
+  // One record, a line a field, as its form shows it.
+  void PrintRecord(long index, long count, const Record& record) {
+    Line(Height(), " Printing... Esc cancels.");
+    host::Flush();
+    std::size_t next = 0;
+    PrintOutcome outcome = PrintLines([&](std::string& line) {
+      if (next > layout_.fields.size()) return false;
+      if (next == 0) {
+        line = layout_.file + ": record " + std::to_string(index + 1) + " of " +
+               std::to_string(count) + (Deleted(record) ? "   (marked deleted)" : "");
+      } else {
+        const Field& field = layout_.fields[next - 1];
+        line = "  " + field.name + ": " + fields::Show(field, record);
+      }
+      ++next;
+      return true;
+    });
+    message_ = PrintReport(outcome, "Printed record " + std::to_string(index + 1) + ".");
+  }
+
+  // F7 in a form: this record or the whole list, as the sysop chooses.
+  void PrintFromForm(long index, long count, const Record& record) {
+    Line(Height(), " Print <R> this record or <L> the list of records, Esc neither");
+    for (;;) {
+      const int k = editor::NextCommandKey();
+      if (k == 'R') {
+        PrintRecord(index, count, record);
+      } else if (k == 'L') {
+        Line(Height(), "");
+        Print(count);
+      } else if (k != key::kEsc) {
+        continue;
+      }
+      return;
+    }
   }
 
   // The keys of the editor as it runs: no adding or changing in a read-only
@@ -332,7 +482,14 @@ class RecordEditor {
     }
     lines.push_back(CanChange() ? "A letter   changes that field; Enter alone keeps it as it was"
                                 : "The fields are shown only: nothing can be changed here");
-    if (!options_.single_record) lines.push_back("+ and -    the next and the previous record");
+    if (!options_.single_record) {
+      lines.push_back("+ and -    the next and the previous record");
+      lines.push_back(CanChange() ? "F2, F5     add a record, find one: as in the list"
+                                  : "F5         finds a record: as in the list");
+    }
+    lines.push_back(options_.single_record ? "F7         prints this record"
+                                           : "F7         prints this record or the list");
+    lines.push_back("Esc        at a question: leaves it, nothing changed");
     lines.push_back("PgUp/PgDn  more fields, when they fill more than one page");
     lines.push_back(options_.single_record ? "Q, Esc     returns" : "Q, Esc     back to the list");
     const std::vector<std::string_view> shown(lines.begin(), lines.end());
@@ -360,7 +517,9 @@ class RecordEditor {
       }
       DrawForm(index, count, record, page);
       int k = editor::NextCommandKey();
+      // A message belongs to the question or key before: gone with the next.
       message_.clear();
+      Line(Height(), "");
       if (k == 'Q' || k == key::kEsc) return;
       if (k == '+' && !options_.single_record) {
         index = index + 1 >= count ? 0 : index + 1;
@@ -374,6 +533,23 @@ class RecordEditor {
         page = std::max(page - 1, 0);
       } else if (k == editor::kExtended + key::kF1) {
         Help();
+      } else if (k == editor::kExtended + key::kF2 && !options_.single_record) {
+        if (long added = Add([&] { DrawForm(index, count, record, page); }); added >= 0) {
+          index = added;
+          page = 0;
+        }
+      } else if (k == editor::kExtended + key::kF5 && !options_.single_record) {
+        current_ = index;
+        if (Locate()) {
+          index = current_;
+          page = 0;
+        }
+      } else if (k == editor::kExtended + key::kF7) {
+        if (options_.single_record) {
+          PrintRecord(index, count, record);
+        } else {
+          PrintFromForm(index, count, record);
+        }
       } else if (k >= 'A' && k <= 'Z' && k != 'Q') {
         std::size_t letter = kLetters.find(static_cast<char>(k));
         std::size_t f = static_cast<std::size_t>(page * FormRows()) + letter;
@@ -417,9 +593,14 @@ class RecordEditor {
       return;
     }
     for (;;) {
-      // Enter alone keeps the field; for a text, blanks alone empty it.
-      const std::string raw = Ask(" Command ==> " + field.name + Hint(field) + ": ");
-      if (raw.empty()) return;
+      // Enter alone or Esc keeps the field; for a text, blanks alone empty it.
+      const std::optional<std::string> answer =
+          Ask(" Command ==> " + field.name + Hint(field) + ": ");
+      if (!answer || answer->empty()) {
+        message_.clear();
+        return;
+      }
+      const std::string& raw = *answer;
       const std::string typed = IsText(field) ? DropTrailingBlanks(raw) : raw;
       Record scratch = shown;
       auto wrong = fields::Parse(field, typed, scratch);
@@ -431,10 +612,15 @@ class RecordEditor {
         continue;
       }
       message_.clear();
-      int err = store_.ChangeField(index, field, [&](std::span<uint8_t> r) {
-        fields::Parse(field, typed, r);
-        return true;
-      });
+      Line(Height(), "");
+      LockWaitLine waiting = WaitLine("Record " + std::to_string(index + 1));
+      int err = store_.ChangeField(
+          index, field,
+          [&](std::span<uint8_t> r) {
+            fields::Parse(field, typed, r);
+            return true;
+          },
+          dos::kRecordLockWaitMs, waiting.Hook());
       if (err == dos::kLockViolation) {
         message_ = kInUse;
       } else if (err == kFileReplaced) {

@@ -75,17 +75,20 @@ int RecordStore::ReadRun(long first, long count, std::vector<uint8_t>& buffer, l
   return err;
 }
 
-int RecordStore::Lock(long index, dos::LockKind kind, int wait_ms, dos::RangeLock& lock) const {
+int RecordStore::Lock(long index, dos::LockKind kind, int wait_ms, dos::RangeLock& lock,
+                      const dos::LockWaitHook& waiting) const {
   const int64_t offset = OffsetOf(index);
   if (offset < 0) return dos::kReadPastEnd;
-  return lock.Acquire(file_, offset, static_cast<int64_t>(layout_.record_size), kind, wait_ms);
+  return lock.Acquire(file_, offset, static_cast<int64_t>(layout_.record_size), kind, wait_ms,
+                      waiting);
 }
 
 int RecordStore::ChangeField(long index, const fields::Field& field,
-                             const std::function<bool(std::span<uint8_t>)>& edit, int wait_ms) {
+                             const std::function<bool(std::span<uint8_t>)>& edit, int wait_ms,
+                             const dos::LockWaitHook& waiting) {
   if (!file_.Writable()) return dos::kAccessDenied;
   dos::RangeLock lock;
-  int err = Lock(index, dos::LockKind::kExclusive, wait_ms, lock);
+  int err = Lock(index, dos::LockKind::kExclusive, wait_ms, lock, waiting);
   if (err != 0) return err;
   Record record;
   if (!StillNamed()) return kFileReplaced;
@@ -96,14 +99,15 @@ int RecordStore::ChangeField(long index, const fields::Field& field,
                        record.data() + field.offset, field.size);
 }
 
-int RecordStore::Append(std::span<const uint8_t> record, long& index, int wait_ms) {
+int RecordStore::Append(std::span<const uint8_t> record, long& index, int wait_ms,
+                        const dos::LockWaitHook& waiting) {
   if (!file_.Writable()) return dos::kAccessDenied;
   if (record.size() != layout_.record_size) return dos::kAccessDenied;
   // The end of the file, however far another node's append takes it.
   dos::RangeLock lock;
   const int64_t end = OffsetOf(Count());
   if (end < 0) return dos::kDiskFull;
-  int err = lock.Acquire(file_, end, 0, dos::LockKind::kExclusive, wait_ms);
+  int err = lock.Acquire(file_, end, 0, dos::LockKind::kExclusive, wait_ms, waiting);
   if (err != 0) return err;
   if (!StillNamed()) return kFileReplaced;
   index = Count();

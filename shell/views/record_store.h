@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/layout.h"
+#include "platform/dos/locks.h"
 #include "platform/dos/shared_file.h"
 
 namespace bwq::shell::views {
@@ -59,18 +60,20 @@ class RecordStore {
   // bytes); done = whole records read.
   int ReadRun(long first, long count, std::vector<uint8_t>& buffer, long& done) const;
   // Takes the lock of record index with the bounded wait.
-  int Lock(long index, dos::LockKind kind, int wait_ms, dos::RangeLock& lock) const;
+  int Lock(long index, dos::LockKind kind, int wait_ms, dos::RangeLock& lock,
+           const dos::LockWaitHook& waiting = {}) const;
 
   // Changes one field of record index: locks the record, reads it again,
   // lets edit change the fresh bytes (false: leave it), and writes the
   // field's bytes back. kLockViolation when another node holds the record,
   // kFileReplaced when the name now names another file; nothing is written
-  // then.
+  // then. waiting is told while the lock is waited for (and may give up).
   int ChangeField(long index, const fields::Field& field,
                   const std::function<bool(std::span<uint8_t>)>& edit,
-                  int wait_ms = dos::kRecordLockWaitMs);
+                  int wait_ms = dos::kRecordLockWaitMs, const dos::LockWaitHook& waiting = {});
   // Adds record at the end; index = its number.
-  int Append(std::span<const uint8_t> record, long& index, int wait_ms = dos::kRecordLockWaitMs);
+  int Append(std::span<const uint8_t> record, long& index, int wait_ms = dos::kRecordLockWaitMs,
+             const dos::LockWaitHook& waiting = {});
 
  private:
   // The file open is still the one of its name.

@@ -17,14 +17,18 @@ void WriteRow(int row, std::string text) {
   crt::Write(text);
 }
 
-std::string AskRow(int row, std::string_view prompt) {
+std::optional<std::string> AskRow(int row, std::string_view prompt) {
   WriteRow(row, "");
   crt::GotoXY(1, row);
   crt::Write(prompt);
   CursorOn();
-  std::string answer = editor::ReadAnswer();
+  std::optional<std::string> answer = crt::ReadLnOrEsc(255);
   CursorOff();
-  while (!answer.empty() && answer.back() == ' ') answer.pop_back();
+  if (!answer) {
+    WriteRow(row, "");
+    return std::nullopt;
+  }
+  while (!answer->empty() && answer->back() == ' ') answer->pop_back();
   return answer;
 }
 

@@ -1,6 +1,7 @@
 // Text rows of the data-file views inside the console's current window.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,8 @@ namespace bwq::shell::views {
 // width less one column, so the console never wraps or scrolls.
 void WriteRow(int row, std::string text);
 // Writes prompt at row and reads a typed answer there (cursor shown while
-// typing); trailing blanks dropped.
-std::string AskRow(int row, std::string_view prompt);
+// typing); trailing blanks dropped. Nothing for Esc, the row then blank.
+std::optional<std::string> AskRow(int row, std::string_view prompt);
 // The moves of a list: Up and Down one line, PgUp and PgDn a page, Home and
 // End to the first line and to last. Moves position for k (a key as
 // editor::NextCommandKey gives it) and says whether k was one of them; the

@@ -96,7 +96,14 @@ TEST_F(ViewsE2eTest, EditorViewsShowTheirScreensAndGiveTheMenuBack) {
   ASSERT_TRUE(term.WaitForText("Any other key returns")) << term.Dump();
   EXPECT_EQ(term.Text(2, 2, 78), std::string(78, 'E'));
   EXPECT_EQ(term.Text(24, 2, 78), std::string(78, 'E'));
+  // F1, which the frame offers, shows the keys; the next key gives the
+  // notice back, and one more returns.
   term.SendKey(rig::Key::kF1);
+  ASSERT_TRUE(term.WaitForText("[ Help: raw view ]")) << term.Dump();
+  term.Send(" ");
+  ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("[ Help: raw view ]"); })) << term.Dump();
+  ASSERT_TRUE(term.WaitForText("Any other key returns")) << term.Dump();
+  term.Send(" ");
   ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
 
   term.SendKey(rig::Key::kEsc);

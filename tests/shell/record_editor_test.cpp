@@ -15,6 +15,7 @@
 #include "shell/views/record_store.h"
 #include "tests/platform/other_node_lock.h"
 #include "tests/shell/views_fixture.h"
+#include "tests/support/editor_fixture.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq::shell::views {
@@ -71,11 +72,13 @@ class RecordEditorTest : public ::testing::Test {
 
 TEST_F(RecordEditorTest, TheListShowsNumberAndKeyAndMovesWithTheKeys) {
   RunUntilKeysEnd();
-  EXPECT_EQ(Row(1), " USERS.BBS: 5 records       Name");
-  EXPECT_EQ(Row(2), "   1  Ann Archer");
-  EXPECT_EQ(Row(3), "   2* Bob Baker");  // marked deleted
-  EXPECT_EQ(Row(6), "   5  Eve Ember");
-  EXPECT_TRUE(Highlighted(2));
+  // The key and the fields after it that fit whole (Last Call would not).
+  EXPECT_EQ(Row(1), " USERS.BBS: 5 records");
+  EXPECT_EQ(Row(2), "      Name                            Uploads  Downloads  Sysop");
+  EXPECT_EQ(Row(3), "   1  Ann Archer                           10         20  No");
+  EXPECT_EQ(Row(4), "   2* Bob Baker                             1          9  No");  // deleted
+  EXPECT_EQ(Row(7), "   5  Eve Ember                             2         30  No");
+  EXPECT_TRUE(Highlighted(3));
   EXPECT_EQ(Row(19), " Enter Open  F2 Add  F5 Locate  F7 Print  F1 Help  Esc Return");
 
   struct Case {
@@ -89,8 +92,8 @@ TEST_F(RecordEditorTest, TheListShowsNumberAndKeyAndMovesWithTheKeys) {
     host.device.TypeExtended(c.scan);
   }
   RunUntilKeysEnd();
-  EXPECT_TRUE(Highlighted(6));
-  EXPECT_FALSE(Highlighted(2));
+  EXPECT_TRUE(Highlighted(7));
+  EXPECT_FALSE(Highlighted(3));
 
   host.device.Type("\x1b");
   Run();
@@ -154,6 +157,142 @@ TEST_F(RecordEditorTest, ARecordInUseIsNotWritten) {
   EXPECT_EQ(static_cast<uint8_t>(File()[16 + 33]), 9);
 }
 
+// Another node holds the record or the file's end: within 100 ms the last
+// row says so and counts the seconds; the views give up after 3 s, or at
+// once on Esc. Nothing is written either way.
+TEST_F(RecordEditorTest, AWaitForALockIsShownAndEscGivesItUp) {
+  const struct {
+    uint8_t function_key;  // 0: none
+    std::string keys;
+    int64_t lock_start;
+    int64_t lock_length;
+    std::string waiting;
+  } cases[] = {
+      {0, "\rc9\r", 16, 48, "Record 1 is in use by another node - waiting "},
+      // Too long for the window's 72 columns: the short form.
+      {key::kF2, "Fay Fisher\r", 16 + 5 * 48, 0, "The end of USERS.BBS in use: waiting "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    OtherNodeLock other(dir.Path("USERS.BBS"), c.lock_start, c.lock_length);
+    ASSERT_TRUE(other.Held());
+    for (bool esc : {false, true}) {
+      RowWatchingDevice device(host.time, kTop + inside.Height());
+      host::Install(&device, &host.time);
+      if (esc) {
+        device.answer_on = c.waiting;
+        device.answer = "\x1b";
+      }
+      const int64_t start = host.time.now_ms;
+      if (c.function_key != 0) device.TypeExtended(c.function_key);
+      device.Type(c.keys);
+      RunUntilKeysEnd();
+      const int64_t shown = device.FirstShowing(c.waiting + "0 s, Esc gives up");
+      EXPECT_GE(shown, start) << AllRows();
+      EXPECT_LE(shown, start + 100);
+      if (esc) {
+        EXPECT_LT(host.time.now_ms - start, 1000);
+      } else {
+        EXPECT_GE(device.FirstShowing(c.waiting + "2 s, Esc gives up"), start + 2000);
+        EXPECT_GE(host.time.now_ms - start, 3000);
+      }
+      EXPECT_NE(AllRows().find(" Record in use by another node\n"), std::string::npos);
+      EXPECT_EQ(AllRows().find("waiting"), std::string::npos);  // the line is gone
+      EXPECT_EQ(File(), UsersFile(FiveUsers()));
+      host::Install(&host.device, &host.time);
+      InitWindows();
+      ASSERT_TRUE(OpenWindow(3, 4, 21, 74, MakeAttr(11, 1), MakeAttr(10, 4), 5, 8, 2, 0));
+    }
+  }
+}
+
+// Esc at each question leaves it: nothing found, written or added, and the
+// screen as it was before the question.
+TEST_F(RecordEditorTest, EscLeavesEveryQuestionAndChangesNothing) {
+  const struct {
+    std::string before;    // keys to the screen the question is asked from
+    uint8_t function_key;  // then this key (0: none)
+    std::string typed;     // and this, before the Esc
+  } cases[] = {
+      {"", key::kF5, "Eve"},     // Locate, in the list
+      {"", key::kF2, "Fay"},     // the new record's key, in the list
+      {"\r", 0, "c99"},          // a field of the form
+      {"\r", key::kF5, "Eve"},   // Locate, in the form
+      {"\r", key::kF2, "Fay"},   // the new record's key, in the form
+      {"\r", 0, "b70000\rb12"},  // asked again after a wrong answer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    host.device.Type(c.before);
+    RunUntilKeysEnd();
+    const std::string screen = AllRows();
+    host.device.Type(c.before);
+    if (c.function_key != 0) host.device.TypeExtended(c.function_key);
+    host.device.Type(c.typed + "\x1b");
+    RunUntilKeysEnd();
+    EXPECT_EQ(AllRows(), screen);
+    EXPECT_EQ(File(), UsersFile(FiveUsers()));
+  }
+}
+
+// A message belongs to its question: the next question is asked without it.
+TEST_F(RecordEditorTest, TheNextQuestionIsAskedWithoutTheLastOnesMessage) {
+  host.device.Type("\rb70000\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(19), " Give a whole number from 0 to 65535.");
+  host.device.Type("\rb70000\r\rf");  // Enter keeps Uploads; then Last Call
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(18), " Command ==> Last Call (MM-DD-YY):");
+  EXPECT_EQ(Row(19), "");
+}
+
+// The keys the frame offers work in a form as in the list: F2 adds and opens
+// the new record, F5 finds one and opens it, F7 prints this record or the
+// list.
+TEST_F(RecordEditorTest, F2F5AndF7WorkInTheForm) {
+  host.device.Type("\r");
+  host.device.TypeExtended(key::kF5);
+  host.device.Type("dee\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(1), " Record 4 of 5");
+
+  host.device.Type("\r");
+  host.device.TypeExtended(key::kF2);
+  host.device.Type("Fay Fisher\r");
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(1), " Record 6 of 6");
+  EXPECT_EQ(Row(2), " <A> Name: Fay Fisher");
+  EXPECT_EQ(File().size(), UsersFile(FiveUsers()).size() + 48);
+
+  std::vector<std::string> printed;
+  SetListPrinter([&](const LineSource& next) {
+    std::string line;
+    while (next(line)) printed.push_back(line);
+    return PrintOutcome{static_cast<long>(printed.size()), false, ""};
+  });
+  dir.WriteFile("USERS.BBS", UsersFile(FiveUsers()));
+  host.device.Type("\r");
+  host.device.TypeExtended(key::kF7);
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(19), " Print <R> this record or <L> the list of records, Esc neither");
+  host.device.Type("\r");
+  host.device.TypeExtended(key::kF7);
+  host.device.Type("r");
+  RunUntilKeysEnd();
+  ASSERT_EQ(printed.size(), 8u);
+  EXPECT_EQ(printed[0], "USERS.BBS: record 1 of 5");
+  EXPECT_EQ(printed[1], "  Name: Ann Archer");
+  EXPECT_EQ(printed[7].substr(0, 11), "  Balance: ");
+  EXPECT_EQ(Row(19), " Printed record 1.");
+  printed.clear();
+  host.device.Type("\r");
+  host.device.TypeExtended(key::kF7);
+  host.device.Type("l");
+  RunUntilKeysEnd();
+  EXPECT_EQ(printed.size(), 7u);  // the title, the header and five records
+  EXPECT_EQ(Row(19), " Printed 5 records.");
+}
+
 TEST_F(RecordEditorTest, F2AddsARecordWithItsKeyAndOpensItsForm) {
   host.device.TypeExtended(key::kF2);
   host.device.Type("Fay Fisher\r");
@@ -207,10 +346,10 @@ TEST_F(RecordEditorTest, F5LocatesWithoutRegardToCaseFromTheNextRecordAndWraps) 
     std::string message;
   };
   const Case cases[] = {
-      {"EVE", 6, ""},
-      {"aRCH", 2, ""},  // wraps round to record 1
-      {"er", 3, ""},    // "Bob Baker", the next record holding it
-      {"nobody", 3, " No Name holds \"nobody\"."},
+      {"EVE", 7, ""},
+      {"aRCH", 3, ""},  // wraps round to record 1
+      {"er", 4, ""},    // "Bob Baker", the next record holding it
+      {"nobody", 4, " No Name holds \"nobody\"."},
   };
   // Each run starts on record 1, so case k replays the searches before it.
   for (std::size_t k = 0; k < std::size(cases); ++k) {
@@ -235,13 +374,48 @@ TEST_F(RecordEditorTest, LocateAndTheKeyCheckFoldTheAccentedLetters) {
   host.device.TypeExtended(key::kF5);
   host.device.Type("m\x81ll\r");
   RunUntilKeysEnd();
-  EXPECT_TRUE(Highlighted(7)) << AllRows();
+  EXPECT_TRUE(Highlighted(8)) << AllRows();
 
   host.device.TypeExtended(key::kF2);
   host.device.Type("hans m\x81ller\r");
   RunUntilKeysEnd();
   EXPECT_EQ(Row(19), " Record 6 holds Name \"HANS MÜLLER\" already.");
   EXPECT_EQ(dir.ReadFile("USERS.BBS"), UsersFile(users));
+}
+
+// The columns that list = names, each as wide as its field can show: in the
+// users window of an 80-column screen Name (30) and City (40) do not both
+// fit, so the widest are cut until all four do, and a value cut ends in "~".
+TEST_F(RecordEditorTest, TheListShowsTheColumnsTheLayoutNamesCutToFit) {
+  // Name 30 + City 40 + Uploads 7 + Last Call 9, with the gaps: far more
+  // than the 65 columns the window leaves after the number.
+  layout::LayoutParser p("users", 1);
+  p.Add("file", "USERS.BBS", 2);
+  p.Add("record", "120", 3);
+  p.Add("header", "16", 4);
+  p.Add("list", "Name, City, Uploads, Last Call", 5);
+  p.Add("field", "Name, string, 0, 31", 6);
+  p.Add("field", "Uploads, uint16, 31", 7);
+  p.Add("field", "Last Call, date, 36", 8);
+  p.Add("field", "City, string, 40, 41", 9);
+  layout = *p.Finish();
+  std::string file = "USERS HEADER 16.";
+  for (const auto& [name, city] : std::vector<std::pair<std::string, std::string>>{
+           {"Ann Archer", "Shelbyville"},
+           {"Maximilian Alexander Huntington", "Llanfairpwllgwyngyll on Anglesey"}}) {
+    std::string r(120, '\0');
+    auto* b = reinterpret_cast<uint8_t*>(r.data());
+    SetShortString(b, 0, 30, name);
+    SetShortString(b, 40, 40, city);
+    b[31] = 7;
+    file += r;
+  }
+  dir.WriteFile("USERS.BBS", file);
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(1), " USERS.BBS: 2 records");
+  EXPECT_EQ(Row(2), "      Name                   City                    Uploads  Last Call");
+  EXPECT_EQ(Row(3), "   1  Ann Archer             Shelbyville                   7  00-00-00");
+  EXPECT_EQ(Row(4), "   2  Maximilian Alexander~  Llanfairpwllgwyngyll~         7  00-00-00");
 }
 
 TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
@@ -253,9 +427,14 @@ TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
   });
   host.device.TypeExtended(key::kF7);
   RunUntilKeysEnd();
-  EXPECT_EQ(printed,
-            (std::vector<std::string>{"USERS.BBS: 5 records", "   1  Ann Archer", "   2* Bob Baker",
-                                      "   3  Cy Carver", "   4  Dee Dyer", "   5  Eve Ember"}));
+  EXPECT_EQ(printed, (std::vector<std::string>{
+                         "USERS.BBS: 5 records",
+                         "      Name                            Uploads  Downloads  Sysop",
+                         "   1  Ann Archer                           10         20  No",
+                         "   2* Bob Baker                             1          9  No",
+                         "   3  Cy Carver                             0          7  No",
+                         "   4  Dee Dyer                              5          5  No",
+                         "   5  Eve Ember                             2         30  No"}));
   EXPECT_EQ(Row(18), " Printed 5 records.");
 
   // What the status line says of a failure before, and part-way, and of Esc.

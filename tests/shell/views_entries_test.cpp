@@ -36,21 +36,17 @@ TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
     std::string name;
     std::string missing;
   };
-  // Named by their menu texts (a text's trailing blank stands in the
-  // notice's padding).
   std::vector<Case> cases;
-  // Without a layout in the settings file, the data-file entries name the
-  // section they need and offer the raw view (R; any other key returns).
-  const char* sections[] = {"users",  "fileareas", "conferences", "nodedata", "systemdata",
-                            "events", "users",     nullptr,       "users",    nullptr};
+  // Without a layout in the settings file, every data-file entry names the
+  // section it needs and offers the raw view (R; F1 its help; F2, F5 and
+  // F7, which its frame may offer, say what they need; any other key
+  // returns).
+  const char* sections[] = {"users",  "fileareas", "conferences",  "nodedata", "systemdata",
+                            "events", "users",     "userpointers", "users",    "messageinfo"};
   for (std::size_t i = 0; i < ViewsEntries.size(); ++i) {
-    const ViewEntry& e = ViewsEntries[i];
-    if (sections[i]) {
-      cases.push_back(
-          {&e.run, "has no [" + std::string(sections[i]) + "] section", "Any other key returns"});
-    } else {
-      cases.push_back({&e.run, std::string(e.label), "no editor"});
-    }
+    const std::string section = sections[i];
+    cases.push_back({&ViewsEntries[i].run, "has no [" + section + "] section",
+                     "Adding needs [" + section + "] in BWQuen.ini."});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +56,8 @@ TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
     ASSERT_TRUE(OpenWindow(5, 5, 15, 50, MakeAttr(11, 4), MakeAttr(11, 4), 5, 8, 2, 0));
     crt::TextWindow inside = crt::GetWindow();
     std::vector<uint8_t> before = Snapshot();
-    host.device.TypeExtended(key::kF1);  // one key press, sent as two bytes
+    host.device.TypeExtended(key::kF2);
+    host.device.Type("x");
     ASSERT_TRUE(*c.routine);
     (*c.routine)();
     EXPECT_EQ(host.device.Pending(), 0u);
@@ -73,9 +70,6 @@ TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
     }
     EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
     EXPECT_NE(shown.find(c.missing), std::string::npos) << shown;
-    if (c.missing != "Any other key returns") {
-      EXPECT_NE(shown.find("<<< Press Any Key To Continue >>>"), std::string::npos) << shown;
-    }
     // Nothing outside the inside changed, and nothing inside scrolled away.
     std::vector<uint8_t> after = Snapshot();
     for (int row = 1; row <= 25; ++row) {

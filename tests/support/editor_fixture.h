@@ -100,6 +100,40 @@ class PauseWatchingDevice : public HeadlessDevice {
   }
 };
 
+// A headless device that notes what one screen row showed at each pause,
+// and when, and may answer a text there with keys (as the sysop would, once
+// the text shows).
+class RowWatchingDevice : public HeadlessDevice {
+ public:
+  RowWatchingDevice(VirtualTime& time, int row) : HeadlessDevice(time), time_(time), row_(row) {}
+  void Idle(int ms) override {
+    std::string text = ScreenRow(row_);
+    if (!answer_on.empty() && text.find(answer_on) != std::string::npos) {
+      Type(answer);
+      answer_on.clear();
+    }
+    seen.push_back({std::move(text), time_.NowMs()});
+    HeadlessDevice::Idle(ms);
+  }
+  struct Seen {
+    std::string text;
+    int64_t at_ms;
+  };
+  // When the row first held text; -1 when it never did.
+  int64_t FirstShowing(const std::string& text) const {
+    for (const Seen& s : seen)
+      if (s.text.find(text) != std::string::npos) return s.at_ms;
+    return -1;
+  }
+  std::vector<Seen> seen;
+  std::string answer_on;
+  std::string answer;
+
+ private:
+  VirtualTime& time_;
+  int row_;
+};
+
 // Each test runs in a directory of its own, removed afterwards.
 class EditorTest : public ::testing::Test {
  protected:
