@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -196,11 +198,34 @@ bool KeyWithin(int ms) {
   return RunTicksFor(ms, [&](int wait) { return device.WaitKey(wait); }) || device.WaitKey(0);
 }
 
+bool KeyOrReadable(int fd) {
+  Device& device = CurrentDevice();
+  for (;;) {
+    RunDueTicks();
+    Flush();
+    const int tick = MsToNextUsefulTick();
+    bool readable = false;
+    if (device.WaitKeyOrReadable(tick < 0 ? -1 : std::max(tick, 1), fd, readable)) return true;
+    if (readable) return false;
+  }
+}
+
 void Bell() {
   CurrentDevice().Bell();
 }
 
 }  // namespace host
+
+bool Device::WaitKeyOrReadable(int timeout_ms, int fd, bool& readable) {
+  readable = false;
+  if (WaitKey(0)) return true;
+  pollfd p{fd, POLLIN, 0};
+  if (fd >= 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+    readable = true;
+    return false;
+  }
+  return WaitKey(timeout_ms);
+}
 
 int HandedOver::ReadKey() {
   device_.WaitKey(-1);

@@ -63,6 +63,10 @@ class Device {
   // Waits at most timeout_ms (negative: without limit) for a key byte; true
   // when one is ready. Time spent here passes on the time source.
   virtual bool WaitKey(int timeout_ms) = 0;
+  // Waits as WaitKey does, and also ends when the descriptor fd turns
+  // readable (false, with readable set). The default, for devices in
+  // virtual time, looks at fd only before the wait.
+  virtual bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable);
   // Takes the next key byte; only after WaitKey gave true. Mouse events
   // before it are passed over: readers of keys alone never see the mouse.
   virtual int TakeKey() = 0;
@@ -153,6 +157,10 @@ void Delay(int ms);
 // Flushes, then waits at most ms milliseconds for a key, running the timer
 // tick meanwhile; true when one is ready (ReadKey then takes it at once).
 bool KeyWithin(int ms);
+// Flushes, then waits for a key or for the descriptor fd to turn readable
+// (a file watch), without a limit, running the timer tick meanwhile; true
+// when a key is ready, false when fd is.
+bool KeyOrReadable(int fd);
 void Bell();
 
 // The timer tick. One sink at a time; its ticks run on absolute deadlines

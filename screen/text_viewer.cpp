@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/dos/text_file.h"
+#include "platform/file_watch.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
@@ -14,7 +15,7 @@
 namespace bwq {
 namespace {
 
-constexpr int kFollowMs = 1000;       // how often a growing file is looked at
+constexpr int kFollowMs = 1000;       // how often a growing file is looked at, unwatched
 constexpr int kSideStep = 8;          // columns per Left/Right
 constexpr int kStatusWidth = 34;      // the position field on the bottom frame
 constexpr std::size_t kMaxFind = 60;  // characters of a search text
@@ -93,6 +94,7 @@ class Viewer {
   Viewer(dos::TextFile& file, const ViewerOptions& options)
       : file_(file), options_(options), in_(InsideOfTopWindow()), box_(TopWindow()) {
     SaveStatusCells();
+    watch_.Watch(file_.Path());
   }
   // Runs until Esc; gives why the file could no longer be read, or "".
   std::string Run() {
@@ -106,9 +108,14 @@ class Viewer {
       if (redraw) Draw();
       if (file_.ReadError() != 0) return std::strerror(file_.ReadError());
       redraw = true;
-      // At the end a growing log is looked at once a second; elsewhere the
-      // viewer sleeps until a key comes.
-      if (AtEnd() && !host::KeyWithin(kFollowMs)) {
+      // At the end a growing log is followed: at once where the system
+      // tells of its changes, else by a look once a second. Elsewhere, and
+      // at the end while nothing changes, the viewer sleeps until a key.
+      if (AtEnd() && watch_.Fd() >= 0 && !host::KeyOrReadable(watch_.Fd())) {
+        redraw = watch_.TakeChanges() && Follow();
+        continue;
+      }
+      if (AtEnd() && watch_.Fd() < 0 && !host::KeyWithin(kFollowMs)) {
         redraw = Follow();
         continue;
       }
@@ -353,6 +360,7 @@ class Viewer {
   }
 
   dos::TextFile& file_;
+  FileWatch watch_;
   const ViewerOptions& options_;
   const Inside in_;
   const WindowBox box_;

@@ -35,6 +35,8 @@ class TextFile {
   int64_t End() const { return end_; }
   // Size of the file when last looked at.
   int64_t FileSize() const { return size_; }
+  // The host path it was opened under.
+  const std::string& Path() const { return path_; }
 
   enum class Change { kNone, kGrew, kShrank, kGone };
   // Looks at the file's size again (for a log that grows while it is shown).

@@ -69,6 +69,7 @@ class TerminalDevice : public Device {
 
   void Present(const ScreenMemory& screen) override;
   bool WaitKey(int timeout_ms) override;
+  bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable) override;
   int TakeKey() override;
   bool WaitInput(int timeout_ms) override;
   bool TakeMouse(MouseEvent& event) override;

@@ -290,8 +290,9 @@ struct TerminalDevice::Impl {
   bool TakeResize();
   void Present(const ScreenMemory& screen);
   // Waits at most wait_ms (negative: without limit) for input and feeds it
-  // to the decoder, telling it of the time that passed.
-  void Pump(int wait_ms);
+  // to the decoder, telling it of the time that passed; also for watched
+  // (when not -1) to turn readable, which gives true.
+  bool Pump(int wait_ms, int watched = -1);
   // Draws every cell again from the screen memory (Ctrl-L).
   void Repaint();
   bool WriteNow(std::string_view bytes);
@@ -304,8 +305,10 @@ struct TerminalDevice::Impl {
   // never has it), unless the terminal is handed over or an answer is
   // being typed.
   void SyncMouse();
-  // Waits as WaitKey and WaitInput do until ready() holds.
-  bool WaitFor(int timeout_ms, bool (KeyDecoder::*ready)() const);
+  // Waits as WaitKey and WaitInput do until ready() holds, or until watched
+  // (when not -1) turns readable, which sets readable.
+  bool WaitFor(int timeout_ms, bool (KeyDecoder::*ready)() const, int watched = -1,
+               bool* readable = nullptr);
 };
 
 std::string TerminalDevice::Impl::LeaveSequence() const {
@@ -507,7 +510,7 @@ void TerminalDevice::Impl::Repaint() {
   Present(*last);
 }
 
-void TerminalDevice::Impl::Pump(int wait_ms) {
+bool TerminalDevice::Impl::Pump(int wait_ms, int watched) {
   // Taken back and nothing presented since (the screen memory did not
   // change): the screen as it is now.
   if (repaint_due && last) Present(*last);
@@ -515,8 +518,10 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
   Send();
   int left = decoder.MsUntilTimeout();
   if (left >= 0 && (wait_ms < 0 || left < wait_ms)) wait_ms = left;
-  pollfd fds[2] = {{fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-  int n = poll(fds, g_wake[0] >= 0 ? 2 : 1, wait_ms);
+  // A descriptor of -1 is passed over.
+  pollfd fds[3] = {{fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {watched, POLLIN, 0}};
+  int n = poll(fds, 3, wait_ms);
+  const bool watched_ready = n > 0 && watched >= 0 && (fds[2].revents & POLLIN);
   // The news of a resize is kept in g_resized; the pipe only ends the wait,
   // and left full it would end every later one at once (while the terminal
   // is handed over, nobody takes up the resize).
@@ -547,6 +552,7 @@ void TerminalDevice::Impl::Pump(int wait_ms) {
     mark_ms = now;
   }
   if (TakeResize() && last) Present(*last);
+  return watched_ready;
 }
 
 TerminalDevice::TerminalDevice() : impl_(std::make_unique<Impl>()) {}
@@ -586,21 +592,31 @@ void TerminalDevice::Present(const ScreenMemory& screen) {
   impl_->Present(screen);
 }
 
-bool TerminalDevice::Impl::WaitFor(int timeout_ms, bool (KeyDecoder::*ready)() const) {
+bool TerminalDevice::Impl::WaitFor(int timeout_ms, bool (KeyDecoder::*ready)() const, int watched,
+                                   bool* readable) {
   if ((decoder.*ready)()) return true;
   if (!IsOpen()) return false;
   int64_t deadline = NowMsMonotonic() + std::max(0, timeout_ms);
   for (;;) {
     int wait = -1;
     if (timeout_ms >= 0) wait = static_cast<int>(std::max<int64_t>(0, deadline - NowMsMonotonic()));
-    Pump(wait);
+    const bool watched_ready = Pump(wait, watched);
     if ((decoder.*ready)()) return true;
+    if (watched_ready) {
+      *readable = true;
+      return false;
+    }
     if (timeout_ms >= 0 && NowMsMonotonic() >= deadline) return false;
   }
 }
 
 bool TerminalDevice::WaitKey(int timeout_ms) {
   return impl_->WaitFor(timeout_ms, &KeyDecoder::HasKey);
+}
+
+bool TerminalDevice::WaitKeyOrReadable(int timeout_ms, int fd, bool& readable) {
+  readable = false;
+  return impl_->WaitFor(timeout_ms, &KeyDecoder::HasKey, fd, &readable);
 }
 
 int TerminalDevice::TakeKey() {

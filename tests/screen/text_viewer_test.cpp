@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/host.h"
@@ -195,20 +197,60 @@ TEST_F(TextViewerTest, FindWithoutRegardToCaseAndAgain) {
   EXPECT_TRUE(said);
 }
 
-TEST_F(TextViewerTest, GrowingLogShowsItsNewLinesWithinASecond) {
+// Followed at once, where a look once a second would come too late; and
+// while nothing changes nothing wakes the viewer.
+TEST_F(TextViewerTest, GrowingLogShowsItsNewLinesAtOnceAndRestsWhileNothingChanges) {
   device.action_at = 2500;
   device.action = [&] {
     std::ofstream(dir.Path("CALLERS.LOG"), std::ios::app) << "line 101\r\nline 102\r\n";
   };
-  device.stop_at = 3500;
+  device.stop_at = 2501;
   View(true);
   EXPECT_EQ(RowText(24, 2, 12), "line 102   ");
   EXPECT_EQ(RowText(2, 2, 12), "line 80    ");
-  // Idle for ten more seconds: one wake-up a second.
+  // A minute without a change: no timed wait at all.
   device.waits = 0;
-  device.stop_at = time.now_ms + 10'000;
+  device.TypePause(60'000);
+  device.stop_at = time.now_ms + 60'001;
   View(true);
-  EXPECT_LE(device.waits, 11);
+  EXPECT_EQ(device.waits, 0);
+}
+
+// A log truncated, or moved aside or removed and begun afresh, shows its
+// new text at once.
+TEST_F(TextViewerTest, TruncatedOrRotatedLogShowsItsNewTextAtOnce) {
+  const std::string log = dir.ReadFile("CALLERS.LOG");
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"truncated", [&] { dir.WriteFile("CALLERS.LOG", "fresh 1\r\nfresh 2\r\n"); }},
+      {"moved aside",
+       [&] {
+         std::filesystem::rename(dir.Path("CALLERS.LOG"), dir.Path("CALLERS.OLD"));
+         dir.WriteFile("CALLERS.LOG", "fresh 1\r\nfresh 2\r\n");
+       }},
+      {"removed",
+       [&] {
+         std::filesystem::remove(dir.Path("CALLERS.LOG"));
+         dir.WriteFile("CALLERS.LOG", "fresh 1\r\nfresh 2\r\n");
+       }},
+  };
+  for (const auto& [what, each] : changes) {
+    SCOPED_TRACE(what);
+    const std::function<void()>& change = each;
+    dir.WriteFile("CALLERS.LOG", log);
+    device.action_at = time.now_ms + 700;
+    // Then the new file is the one watched: it grows at once too.
+    device.action = [&] {
+      change();
+      device.action_at = time.now_ms + 700;
+      device.action = [&] {
+        std::ofstream(dir.Path("CALLERS.LOG"), std::ios::app) << "fresh 3\r\n";
+      };
+      device.stop_at = device.action_at + 1;
+    };
+    View(true);
+    EXPECT_EQ(RowText(2, 2, 12), "fresh 1    ");
+    EXPECT_EQ(RowText(4, 2, 12), "fresh 3    ");
+  }
 }
 
 TEST_F(TextViewerTest, LogRemovedAtTheEndStaysShownAndTheFieldSaysSo) {

@@ -22,6 +22,19 @@ class TimedDevice : public HeadlessDevice {
     if (time_.now_ms >= stop_at) throw OutOfKeys{};
     return HeadlessDevice::WaitKey(timeout_ms);
   }
+  // Only the action changes a watched file: without a key before it, the
+  // wait runs on to it, and the file is looked at once it has run.
+  bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable) override {
+    if (action && action_at > time_.now_ms) {
+      const int64_t until = action_at - time_.now_ms;
+      if (timeout_ms < 0 || until < timeout_ms) {
+        readable = false;
+        if (HeadlessDevice::WaitKey(static_cast<int>(until))) return true;
+        if (timeout_ms >= 0) timeout_ms -= static_cast<int>(until);
+      }
+    }
+    return HeadlessDevice::WaitKeyOrReadable(timeout_ms, fd, readable);
+  }
   std::function<void()> action;
   int64_t action_at = 0;
   int64_t stop_at = 0;
