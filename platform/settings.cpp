@@ -40,6 +40,9 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
+// The longest line inih reads whole (its buffer less a CR LF and a NUL).
+constexpr std::size_t kLongestLine = INI_MAX_LINE - 3;
+
 // The byte-order mark that inih passes over at the start of the file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -438,6 +441,8 @@ std::string WithKey(std::string_view text, std::string_view section, std::string
         break;
       }
     }
+    // A comment that would take the line past what the reader takes goes.
+    if (spelt.size() + 3 + value.size() + comment.size() > kLongestLine) comment.clear();
     std::string out;
     for (std::size_t j = 0; j < i; ++j) out += lines[j];
     out += std::string(body.substr(0, indent)) + std::string(spelt) + " = " + std::string(value) +

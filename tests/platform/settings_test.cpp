@@ -206,6 +206,9 @@ TEST(SettingsText, SavingAKeyChangesOnlyItsLine) {
       {"[logs]\n\rcallers = OLD\n", "logs", "callers", "NEW", "[logs]\n\rcallers = NEW\n"},
       {"[logs]\n\r= x\r\n", "logs", "", "v", "[logs]\n\r = v\r\n"},
       {"\xEF\xBB\xBF[logs]\nnews = N\n", "logs", "news", "M", "\xEF\xBB\xBF[logs]\nnews = M\n"},
+      // A comment that would make the line too long to be read again goes.
+      {"[logs]\nnews = N ;" + std::string(185, 'c') + "\n", "logs", "news", "LONGER.TXT",
+       "[logs]\nnews = LONGER.TXT\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(settings::WithKey(c.before, c.section, c.key, c.value), c.after) << c.before;
