@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
@@ -41,9 +44,100 @@ class IgnoreFileSizeSignal {
   struct sigaction saved_ = {};
 };
 
+// Whether an error of link(2) says that the file system (or its policy)
+// gives no hard link here, so that a copy must stand in for one.
+bool LinksRefused(int err) {
+  return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS;
+}
+
+// A new file beside the old one that is ours alone. Where the file system
+// has them it is an unnamed file (O_TMPFILE) that gets its name only at the
+// end, so that nothing is left behind whatever fails, a directory turned
+// read-only included; elsewhere it is created under a fresh name (O_EXCL:
+// nothing that stands there, a symbolic link least of all, is opened). The
+// names are the old one's with the extension $$$, else $01 to $99.
+class NewFile {
+ public:
+  NewFile(int dir, std::string stem, bool unnamed)
+      : dir_(dir), stem_(std::move(stem)), unnamed_(unnamed) {}
+  ~NewFile() { Remove(); }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  int Create(mode_t mode) {
+    if (unnamed_ && access("/proc/self/fd", X_OK) == 0) {
+      fd_ = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      if (fd_ >= 0) {
+        fchmod(fd_, mode);  // as the umask left it otherwise
+        return dos::kOk;
+      }
+    }
+    for (int n = 0; n < kNames; ++n) {
+      std::string name = Candidate(n);
+      fd_ = openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd_ >= 0) {
+        name_ = std::move(name);
+        fchmod(fd_, mode);
+        return dos::kOk;
+      }
+      if (errno != EEXIST) return dos::FromErrno(errno);
+    }
+    return dos::kAccessDenied;
+  }
+  int Fd() const { return fd_; }
+  // Flushes it to the disk.
+  int Finish() {
+    if (fsync(fd_) != 0) return dos::FromWriteErrno(errno);
+    return dos::kOk;
+  }
+  // Its name, given to an unnamed file now.
+  int Name(std::string& name) {
+    if (name_.empty()) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      for (int n = 0; n < kNames && name_.empty(); ++n) {
+        std::string candidate = Candidate(n);
+        if (linkat(AT_FDCWD, self.c_str(), dir_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          name_ = std::move(candidate);
+        } else if (errno != EEXIST) {
+          return dos::FromErrno(errno);
+        }
+      }
+      if (name_.empty()) return dos::kAccessDenied;
+    }
+    name = name_;
+    return dos::kOk;
+  }
+  // The name was renamed away: the file is no longer ours to remove.
+  void Given() {
+    name_.clear();
+    close(fd_);
+    fd_ = -1;
+  }
+  void Remove() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!name_.empty()) unlinkat(dir_, name_.c_str(), 0);
+    name_.clear();
+  }
+
+ private:
+  static constexpr int kNames = 100;
+  std::string Candidate(int n) const {
+    if (n == 0) return stem_ + ".$$$";
+    return stem_ + ".$" + static_cast<char>('0' + n / 10 % 10) + static_cast<char>('0' + n % 10);
+  }
+
+  int dir_;
+  std::string stem_;
+  bool unnamed_;
+  std::string name_;
+  int fd_ = -1;
+};
+
 class Packer {
  public:
-  Packer(RecordStore& store, const PackFault& fault) : store_(store), fault_(fault) {}
+  Packer(RecordStore& store, const PackFault& fault, const PackFileSystem& fs)
+      : store_(store), fault_(fault), fs_(fs) {}
 
   PackResult Run() {
     const std::string& host = store_.File().HostPath();
@@ -51,13 +145,12 @@ class Packer {
     dir_path_ = slash == std::string::npos ? "." : host.substr(0, slash == 0 ? 1 : slash);
     name_ = slash == std::string::npos ? host : host.substr(slash + 1);
     std::size_t dot = name_.rfind('.');
-    std::string stem = dot == std::string::npos || dot == 0 ? name_ : name_.substr(0, dot);
+    stem_ = dot == std::string::npos || dot == 0 ? name_ : name_.substr(0, dot);
     // The new names in the case the old one has.
-    const bool lower = stem.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos &&
-                       stem.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
-    temp_name_ = stem + ".$$$";
-    result_.backup_name = stem + (lower ? ".bak" : ".BAK");
-    if (temp_name_ == name_ || result_.backup_name == name_) return Fail(dos::kAccessDenied);
+    const bool lower = stem_.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos &&
+                       stem_.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
+    result_.backup_name = stem_ + (lower ? ".bak" : ".BAK");
+    if (result_.backup_name == name_ || name_.ends_with(".$$$")) return Fail(dos::kAccessDenied);
 
     if (Step(PackStep::kLock)) return result_;
     dos::RangeLock whole;
@@ -66,42 +159,33 @@ class Packer {
     }
     dir_.fd = open(dir_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_.fd < 0) return Fail(dos::FromErrno(errno));
+    struct stat st;
+    mode_ = fstat(store_.File().Fd(), &st) == 0 ? (st.st_mode & 07777) : 0644;
 
     if (Step(PackStep::kCreate)) return result_;
-    struct stat st;
-    mode_t mode = fstat(store_.File().Fd(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    temp_.fd = openat(dir_.fd, temp_name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (temp_.fd < 0) return Fail(dos::FromErrno(errno));
-    created_ = true;
+    NewFile packed(dir_.fd, stem_, fs_.unnamed_files);
+    if (int err = packed.Create(mode_)) return Fail(err);
 
     if (Step(PackStep::kWrite)) return result_;
-    if (int err = WriteKept()) return Abandon(err);
+    if (int err = WriteKept(packed.Fd())) return Fail(err);
 
     if (Step(PackStep::kSync)) return result_;
-    if (fsync(temp_.fd) != 0) return Abandon(dos::FromWriteErrno(errno));
-    int closing = close(temp_.fd);
-    temp_.fd = -1;
-    if (closing != 0 && errno != EINTR) return Abandon(dos::FromWriteErrno(errno));
+    if (int err = packed.Finish()) return Fail(err);
 
     if (Step(PackStep::kBackup)) return result_;
     // The directory is still where the file was found (it was not moved or
     // removed while the pack ran).
-    if (!dos::SameFile(dir_.fd, dir_path_)) return Abandon(dos::kPathNotFound);
-    // The old file keeps its name until the new one takes it: the backup is
-    // a second name of it, not a copy.
-    if (unlinkat(dir_.fd, result_.backup_name.c_str(), 0) != 0 && errno != ENOENT) {
-      return Abandon(dos::FromErrno(errno));
-    }
-    if (linkat(dir_.fd, name_.c_str(), dir_.fd, result_.backup_name.c_str(), 0) != 0) {
-      return Abandon(dos::FromErrno(errno));
-    }
+    if (!dos::SameFile(dir_.fd, dir_path_)) return Fail(dos::kPathNotFound);
+    if (int err = KeepBackup()) return Fail(err);
 
     if (Step(PackStep::kReplace)) return result_;
-    if (!dos::SameFile(dir_.fd, dir_path_)) return Abandon(dos::kPathNotFound);
-    if (renameat(dir_.fd, temp_name_.c_str(), dir_.fd, name_.c_str()) != 0) {
-      return Abandon(dos::FromErrno(errno));
+    if (!dos::SameFile(dir_.fd, dir_path_)) return Fail(dos::kPathNotFound);
+    std::string packed_name;
+    if (int err = packed.Name(packed_name)) return Fail(err);
+    if (renameat(dir_.fd, packed_name.c_str(), dir_.fd, name_.c_str()) != 0) {
+      return Fail(dos::FromErrno(errno));
     }
-    created_ = false;
+    packed.Given();
     fsync(dir_.fd);  // some file systems cannot; the rename itself is done
     return result_;
   }
@@ -111,41 +195,74 @@ class Packer {
   bool Step(PackStep step) {
     result_.step = step;
     int err = fault_ ? fault_(step) : 0;
-    if (err != 0) {
-      if (created_) {
-        Abandon(err);
-      } else {
-        Fail(err);
-      }
-    }
+    if (err != 0) Fail(err);
     return err != 0;
   }
 
+  // Fails; the new files remove themselves as they go.
   PackResult Fail(int err) {
     result_.error = err;
     return result_;
   }
 
-  // Removes the new file and fails.
-  PackResult Abandon(int err = 0) {
-    if (err != 0) result_.error = err;
-    if (temp_.fd >= 0) {
-      close(temp_.fd);
-      temp_.fd = -1;
+  // The old file under the backup's name, the old backup given up only as
+  // the new one takes its name (a rename over it). The new backup is a
+  // second name of the old file, not a copy, where the file system has hard
+  // links; elsewhere it is a copy, flushed to the disk before the rename.
+  int KeepBackup() {
+    NewFile copy(dir_.fd, stem_, fs_.unnamed_files);
+    std::string made;
+    for (int n = 0; made.empty(); ++n) {
+      const std::string candidate = stem_ + ".$B" + static_cast<char>('0' + n);
+      int linked = fs_.link ? fs_.link(dir_.fd, name_.c_str(), candidate.c_str())
+                            : linkat(dir_.fd, name_.c_str(), dir_.fd, candidate.c_str(), 0);
+      if (linked == 0) {
+        made = candidate;
+        break;
+      }
+      if (errno == EEXIST && n < 9) continue;
+      if (!LinksRefused(errno)) return dos::FromErrno(errno);
+      if (int err = copy.Create(mode_)) return err;
+      if (int err = CopyOld(copy.Fd())) return err;
+      if (int err = copy.Finish()) return err;
+      if (int err = copy.Name(made)) return err;
     }
-    if (created_) unlinkat(dir_.fd, temp_name_.c_str(), 0);
-    created_ = false;
-    return result_;
+    if (renameat(dir_.fd, made.c_str(), dir_.fd, result_.backup_name.c_str()) != 0) {
+      int err = errno;
+      unlinkat(dir_.fd, made.c_str(), 0);
+      copy.Given();
+      return dos::FromErrno(err);
+    }
+    copy.Given();
+    return dos::kOk;
   }
 
-  int WriteKept() {
+  // The old file's bytes, as they are, to fd.
+  int CopyOld(int fd) {
+    int64_t size = 0;
+    if (int err = store_.File().Size(size)) return err;
+    return CopyBytes(0, size, fd);
+  }
+
+  // Bytes [from, from + count) of the old file to fd, a block at a time.
+  int CopyBytes(int64_t from, int64_t count, int fd) {
+    std::vector<uint8_t> block(static_cast<std::size_t>(std::min<int64_t>(count, kCopyBlock)));
+    for (int64_t at = from; at < from + count;) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<int64_t>(from + count - at, kCopyBlock));
+      std::size_t got = 0;
+      if (int err = store_.File().ReadAt(at, block.data(), want, got)) return err;
+      if (got < want) return dos::kReadPastEnd;
+      if (int err = dos::WriteAll(fd, block.data(), got)) return err;
+      at += static_cast<int64_t>(got);
+    }
+    return dos::kOk;
+  }
+
+  int WriteKept(int fd) {
     IgnoreFileSizeSignal ignore;
     const layout::Layout& layout = store_.Layout();
-    std::vector<uint8_t> header(layout.header);
-    std::size_t got = 0;
-    if (int err = store_.File().ReadAt(0, header.data(), header.size(), got)) return err;
-    if (got < header.size()) return dos::kReadPastEnd;
-    if (int err = dos::WriteAll(temp_.fd, header.data(), header.size())) return err;
+    if (int err = CopyBytes(0, static_cast<int64_t>(layout.header), fd)) return err;
 
     const fields::Field* deleted = layout.Get(layout.deleted);
     const std::size_t size = layout.record_size;
@@ -167,17 +284,21 @@ class Packer {
           ++result_.kept;
         }
       }
-      if (int err = dos::WriteAll(temp_.fd, out.data(), out.size())) return err;
+      if (int err = dos::WriteAll(fd, out.data(), out.size())) return err;
     }
     return dos::kOk;
   }
 
+  // Bytes copied at a time: the header, and the old file for a backup copy.
+  static constexpr int64_t kCopyBlock = 1 << 20;
+
   RecordStore& store_;
   const PackFault& fault_;
+  const PackFileSystem& fs_;
   PackResult result_;
-  std::string dir_path_, name_, temp_name_;
-  Fd dir_, temp_;
-  bool created_ = false;
+  std::string dir_path_, name_, stem_;
+  mode_t mode_ = 0644;
+  Fd dir_;
 };
 
 }  // namespace
@@ -220,8 +341,8 @@ long CountDeleted(const RecordStore& store, int& err) {
   return marked;
 }
 
-PackResult PackFile(RecordStore& store, const PackFault& fault) {
-  Packer packer(store, fault);
+PackResult PackFile(RecordStore& store, const PackFault& fault, const PackFileSystem& fs) {
+  Packer packer(store, fault, fs);
   return packer.Run();
 }
 

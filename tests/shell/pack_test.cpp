@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/dos/dos_error.h"
@@ -77,6 +79,92 @@ TEST_F(PackTest, ARecordInUseRefusesThePack) {
   EXPECT_EQ(r.step, PackStep::kLock);
   EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), original);
   EXPECT_EQ(Names(), std::vector<std::string>{"USERS.BBS"});
+}
+
+// The new file is the pack's own, whether unnamed until the end or created
+// under a name: a symbolic link where its name would be is never followed,
+// and the file it names is untouched.
+TEST_F(PackTest, ALinkWhereTheNewFileGoesIsNeverFollowed) {
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed new file" : "named new file");
+    dir.WriteFile("outside", "not the board's");
+    dir.WriteFile("work/USERS.BBS", original);
+    std::filesystem::remove(dir.Path("work/USERS.BAK"));
+    std::filesystem::remove(dir.Path("work/USERS.$$$"));
+    std::filesystem::create_symlink(dir.Path("outside"), dir.Path("work/USERS.$$$"));
+    RecordStore store(layout);
+    ASSERT_EQ(store.Open(true), 0);
+    PackResult r = PackFile(store, {}, {.unnamed_files = unnamed});
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(dir.ReadFile("outside"), "not the board's");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("work/USERS.BBS")));
+    std::vector<User> kept = FiveUsers();
+    kept.erase(kept.begin() + 1);
+    EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(kept));
+    EXPECT_EQ(dir.ReadFile("work/USERS.BAK"), original);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"USERS.$$$", "USERS.BAK", "USERS.BBS"}));
+  }
+}
+
+// A file system that gives no hard links: the backup is a copy, the old
+// backup is kept until the new one takes its name, and the pack succeeds.
+TEST_F(PackTest, WithoutHardLinksTheBackupIsACopy) {
+  dir.WriteFile("work/USERS.BAK", "an older backup");
+  auto no_links = [](int, const char*, const char*) {
+    errno = EPERM;
+    return -1;
+  };
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed new file" : "named new file");
+    dir.WriteFile("work/USERS.BBS", original);
+    RecordStore store(layout);
+    ASSERT_EQ(store.Open(true), 0);
+    PackResult r = PackFile(store, {}, {.unnamed_files = unnamed, .link = no_links});
+    EXPECT_EQ(r.error, 0) << std::string(StepText(r.step));
+    EXPECT_EQ(dir.ReadFile("work/USERS.BAK"), original);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"USERS.BAK", "USERS.BBS"}));
+  }
+  // A failure while the copy is made keeps the old backup and the original.
+  dir.WriteFile("work/USERS.BAK", "an older backup");
+  dir.WriteFile("work/USERS.BBS", original);
+  RecordStore store(layout);
+  ASSERT_EQ(store.Open(true), 0);
+  auto broken = [](int, const char*, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  PackResult r = PackFile(store, {}, {.unnamed_files = false, .link = broken});
+  EXPECT_EQ(r.error, dos::kDiskReadError);
+  EXPECT_EQ(r.step, PackStep::kBackup);
+  EXPECT_EQ(dir.ReadFile("work/USERS.BAK"), "an older backup");
+  EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), original);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"USERS.BAK", "USERS.BBS"}));
+}
+
+// The directory turned read-only in the middle of the pack: nothing of the
+// pack's is left in it, and the original is whole. (Root writes there all
+// the same, and packs.)
+TEST_F(PackTest, ADirectoryTurnedReadOnlyMidwayKeepsNoStrayFile) {
+  for (PackStep at : {PackStep::kWrite, PackStep::kBackup, PackStep::kReplace}) {
+    SCOPED_TRACE(std::string(StepText(at)));
+    std::filesystem::remove(dir.Path("work/USERS.BAK"));
+    dir.WriteFile("work/USERS.BBS", original);
+    RecordStore store(layout);
+    ASSERT_EQ(store.Open(true), 0);
+    PackResult r = PackFile(store, [&](PackStep step) {
+      if (step == at) chmod(dir.Path("work").c_str(), 0555);
+      return 0;
+    });
+    chmod(dir.Path("work").c_str(), 0755);
+    std::vector<std::string> names = Names();
+    if (r.error == 0) {
+      EXPECT_EQ(names, (std::vector<std::string>{"USERS.BAK", "USERS.BBS"}));
+    } else {
+      EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), original);
+      names.erase(std::remove(names.begin(), names.end(), "USERS.BAK"), names.end());
+      EXPECT_EQ(names, std::vector<std::string>{"USERS.BBS"});
+    }
+  }
 }
 
 // A failure at each step leaves the original whole and no new file behind.
