@@ -1,5 +1,10 @@
 #include "platform/halt.h"
 
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <utility>
@@ -15,6 +20,7 @@ std::vector<std::pair<const void*, std::function<void()>>>& ExitProcs() {
   return procs;
 }
 volatile std::sig_atomic_t g_foreground_child = 0;
+volatile std::sig_atomic_t g_print_job = 0;
 
 }  // namespace
 
@@ -35,6 +41,30 @@ void SetForegroundChild(int pid) {
 }
 int ForegroundChild() {
   return g_foreground_child;
+}
+
+void SetUnfinishedPrintJob(int pgid) {
+  g_print_job = pgid;
+}
+int UnfinishedPrintJob() {
+  return g_print_job;
+}
+
+void EndUnfinishedPrintJob() {
+  const pid_t group = g_print_job;
+  if (group <= 0) return;
+  g_print_job = 0;
+  kill(-group, SIGTERM);
+  // The group's leader is our child: once it has gone, the rest of the
+  // group (had it any) is ended without waiting.
+  for (int waited = 0; waited < kEndPrintJobMs; waited += 10) {
+    int status = 0;
+    pid_t r = waitpid(group, &status, WNOHANG);
+    if (r == group || (r < 0 && errno != EINTR)) break;
+    struct timespec step = {0, 10 * 1000 * 1000};
+    nanosleep(&step, nullptr);
+  }
+  kill(-group, SIGKILL);
 }
 
 void Halt(int code) {

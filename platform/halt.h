@@ -46,6 +46,18 @@ void RunExitProcs();
 void SetForegroundChild(int pid);
 int ForegroundChild();
 
+// The process group of a printing program that has not had the whole of
+// its job yet, or 0. An ending signal ends that group before the shell's end
+// closes the program's input, so that a job cut short is never printed as
+// if it were whole. Safe to read from a signal handler.
+void SetUnfinishedPrintJob(int pgid);
+int UnfinishedPrintJob();
+// Ends the unfinished print job's process group: SIGTERM, a moment to go
+// (at most kEndPrintJobMs), then SIGKILL. Safe to call from a signal
+// handler.
+constexpr int kEndPrintJobMs = 300;
+void EndUnfinishedPrintJob();
+
 // A report (code page 437 text, lines apart by "\n") as the normal screen
 // shows it: every byte as its glyph in UTF-8, so that no byte from a data
 // file (ESC, BEL, ...) acts on the terminal.

@@ -15,6 +15,7 @@
 
 #include "platform/dos/command_tail.h"
 #include "platform/dos/exec.h"
+#include "platform/halt.h"
 #include "platform/settings.h"
 
 namespace bwq::printer {
@@ -152,13 +153,17 @@ std::string Job::Start(const Target& target) {
       return failure_ = "no printer is set up";
     case Target::Kind::kDevice: {
       out_ = open(target.path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      if (out_ < 0) return failure_ = target.path + " is not writable: " + Reason(errno);
-      return {};
+      if (out_ >= 0) return {};
+      // A printer that is not plugged in has no device node at all.
+      if (errno == ENOENT) return failure_ = target.path + " does not exist";
+      return failure_ = target.path + " is not writable: " + Reason(errno);
     }
     case Target::Kind::kFile: {
       out_ = open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-      if (out_ < 0) return failure_ = target.path + " cannot be written: " + Reason(errno);
-      return {};
+      if (out_ >= 0) return {};
+      if (errno == ENOENT)
+        return failure_ = target.path + " cannot be made: its folder does not exist";
+      return failure_ = target.path + " cannot be written: " + Reason(errno);
     }
     case Target::Kind::kCommand:
       break;
@@ -202,6 +207,9 @@ std::string Job::Start(const Target& target) {
     return failure_ = Reason(fork_errno);
   }
   pid_ = pid;
+  // Its own session, so its own process group: ended as one if the shell
+  // ends before the job is whole.
+  SetUnfinishedPrintJob(pid);
   out_ = in[1];
   err_ = err[0];
   fcntl(out_, F_SETFL, O_NONBLOCK);
@@ -287,6 +295,7 @@ int Job::Reap(int ms) {
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_ || (r < 0 && errno != EINTR)) {
       bool ended = r == pid_;
+      if (UnfinishedPrintJob() == pid_) SetUnfinishedPrintJob(0);
       pid_ = -1;
       ReadErrors();
       if (err_ >= 0) {
@@ -315,6 +324,9 @@ std::string Job::Finish(const std::function<bool()>& stop) {
     if (e != 0) return failure_ = Reason(e);
     return {};
   }
+  // The whole text is given: from here on the job is the printer's, and
+  // it is no longer ended with the shell.
+  SetUnfinishedPrintJob(0);
   CloseInput();
   int status = -1;
   while ((status = Reap(50)) < 0) {
@@ -331,16 +343,19 @@ std::string Job::Finish(const std::function<bool()>& stop) {
 }
 
 void Job::Cancel() {
-  CloseInput();
-  if (pid_ > 0 && Reap(1000) < 0) {
+  // A command whose input is not complete is ended before its input is
+  // closed: seeing the end of its input, it would print the part it has as
+  // a whole job. One that has had it all gets a second to end by itself.
+  if (pid_ > 0 && out_ >= 0) {
     kill(-pid_, SIGTERM);
-    kill(pid_, SIGTERM);
-    if (Reap(1000) < 0) {
-      kill(-pid_, SIGKILL);
-      kill(pid_, SIGKILL);
-      Reap(-1);
-    }
+  } else if (pid_ > 0 && Reap(1000) < 0) {
+    kill(-pid_, SIGTERM);
   }
+  if (pid_ > 0 && Reap(1000) < 0) {
+    kill(-pid_, SIGKILL);
+    Reap(-1);
+  }
+  CloseInput();
   if (err_ >= 0) {
     close(err_);
     err_ = -1;

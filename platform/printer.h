@@ -28,8 +28,12 @@ struct Target {
   Kind kind = Kind::kNone;
   std::vector<std::string> argv;  // kCommand: the words of the command
   std::string path;               // kDevice, kFile
-  // A device gets the file's own bytes; a command or a file gets text.
+  // A device gets the file's own bytes; a command or a file gets text
+  // (UTF-8).
   bool Raw() const { return kind == Kind::kDevice; }
+  // A job on a device or in a file ends with a form feed, so that jobs stand
+  // apart as on the printer's paper; a command makes its own pages.
+  bool EndsWithFormFeed() const { return kind == Kind::kDevice || kind == Kind::kFile; }
   // "lp -d office", "/dev/usb/lp0", ...: for "Printed N lines to ...".
   std::string Describe() const;
 };
@@ -61,8 +65,10 @@ class Job {
   // Gives "" or why printing failed (exit status N and the first line the
   // command wrote to standard error, ...).
   std::string Finish(const std::function<bool()>& stop = {});
-  // Ends the input at once; a command gets a second to end by itself and is
-  // then stopped.
+  // Stops the job: a command that has not had the whole text is ended (its
+  // process group) before its input is closed, so that it never prints the
+  // part it has; one that has had it all gets a second to end by itself and
+  // is then stopped.
   void Cancel();
 
  private:

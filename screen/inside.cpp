@@ -1,5 +1,7 @@
 #include "screen/inside.h"
 
+#include <algorithm>
+
 #include "screen/kit.h"
 
 namespace bwq {
@@ -29,6 +31,31 @@ Inside InsideOfTopWindow() {
   WindowBox box = TopWindow();
   int frame = box.style == 0 ? 0 : 1;
   return {box.row + frame, box.col + frame, box.height - 2 * frame, box.width - 2 * frame};
+}
+
+std::vector<std::string> WrapText(std::string_view text, int width) {
+  const std::size_t w = static_cast<std::size_t>(std::max(1, width));
+  auto trimmed = [](std::string_view t) {
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+  };
+  std::vector<std::string> lines;
+  while (text.size() > w) {
+    // The last blank where the line may end, else a hard break.
+    std::size_t cut = text.rfind(' ', w);
+    std::string_view head =
+        cut == std::string_view::npos ? std::string_view() : trimmed(text.substr(0, cut));
+    std::size_t next = cut + 1;
+    if (head.empty()) {
+      head = text.substr(0, w);
+      next = w;
+    }
+    lines.emplace_back(head);
+    text.remove_prefix(next);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  lines.emplace_back(text);
+  return lines;
 }
 
 uint8_t InverseOf(uint8_t attr) {

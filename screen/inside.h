@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace bwq {
 
@@ -20,6 +22,11 @@ struct Inside {
 
 // The inside of the top window (the whole screen for window 0).
 Inside InsideOfTopWindow();
+// text in lines of at most width characters: a text that fits stays as it
+// is, a longer one is broken at blanks (a word longer than a line where the
+// line ends), the blanks at a break dropped.
+std::vector<std::string> WrapText(std::string_view text, int width);
+
 // Foreground and background swapped (blink dropped): a selection bar.
 uint8_t InverseOf(uint8_t attr);
 

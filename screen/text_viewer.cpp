@@ -381,7 +381,12 @@ class Viewer {
 void ShowMessageAndWait(const std::vector<std::string>& lines) {
   Inside in = InsideOfTopWindow();
   const uint8_t attr = TopWindow().text_attr;
-  std::vector<std::string> all = lines;
+  // Lines too long for the window are wrapped, a blank column kept on
+  // either side.
+  std::vector<std::string> all;
+  for (const std::string& line : lines) {
+    for (std::string& part : WrapText(line, std::max(1, in.cols - 2))) all.push_back(part);
+  }
   all.push_back("");
   all.push_back("<<< Press Any Key To Continue >>>");
   in.Clear(attr);

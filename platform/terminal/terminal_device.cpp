@@ -151,6 +151,7 @@ extern "C" void OnEndingSignal(int sig) {
   if (child > 0 && (sig == SIGTERM || sig == SIGHUP)) {
     if (kill(-child, sig) != 0) kill(child, sig);
   }
+  EndUnfinishedPrintJob();
   RestoreFromSignal(true);
   // SA_RESETHAND has put back the default action; deliver it now so the
   // exit status tells the signal.

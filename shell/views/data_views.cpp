@@ -69,14 +69,14 @@ void ShowList(const std::vector<std::string>& lines, std::string_view footer) {
         return;
       case editor::kExtended + key::kF7: {
         std::size_t next = 0;
-        WriteRow(w.Height() - 1, " Printing... Esc cancels.");
-        host::Flush();
-        PrintOutcome outcome = PrintLines([&](std::string& line) {
-          if (next >= lines.size()) return false;
-          line = lines[next++];
-          return true;
-        });
-        message = PrintReport(outcome, "Printed " + std::to_string(lines.size()) + " lines.");
+        PrintOutcome outcome = PrintLines(
+            [&](std::string& line) {
+              if (next >= lines.size()) return false;
+              line = lines[next++];
+              return true;
+            },
+            static_cast<long>(lines.size()));
+        message = ReportOnRow(outcome, "Printed " + std::to_string(lines.size()) + " lines.");
         break;
       }
       default:

@@ -19,6 +19,7 @@
 #include "screen/text_viewer.h"
 #include "shell/views/entries.h"
 #include "shell/views/log_files.h"
+#include "shell/views/print_list.h"
 
 namespace bwq::shell::views {
 namespace {
@@ -38,9 +39,7 @@ enum Entry {
   kViewNewsletter,
 };
 
-constexpr int kProgressEveryMs = 100;  // at most ten updates a second
-constexpr int kWriteWaitMs = 50;       // so that Esc is seen within 100 ms
-constexpr std::size_t kPiece = 16 * 1024;
+constexpr int64_t kCountQuietMs = 300;
 
 struct Found {
   std::string name;  // code page 437, for the screen
@@ -74,64 +73,45 @@ void Display(int entry, bool at_end) {
 
 class PrintScreen {
  public:
-  PrintScreen(const std::string& name, const std::string& target, int64_t total)
-      : in_(InsideOfTopWindow()), attr_(TopWindow().text_attr), total_(total) {
+  PrintScreen(const std::string& name, const std::string& target)
+      : in_(InsideOfTopWindow()), attr_(TopWindow().text_attr) {
     in_.Clear(attr_);
-    in_.Put(3, 4, "Printing " + name + " to " + target, attr_);
+    Show(3, "Printing " + name + " to " + target);
     in_.Put(in_.rows, 4, "Esc cancels.", attr_);
   }
-  // Shown at most ten times a second, and always when forced.
-  void Progress(int64_t done, bool force) {
-    int64_t now = host::Time().NowMs();
-    if (!force && shown_once_ && now - last_ms_ < kProgressEveryMs) return;
-    shown_once_ = true;
-    last_ms_ = now;
+  void Progress(long done, long total) {
     const int width = std::min(60, in_.cols - 8);
-    int filled = total_ > 0 ? static_cast<int>(done * width / total_) : width;
+    int filled = total > 0 ? static_cast<int>(static_cast<int64_t>(done) * width / total) : width;
     std::string bar(static_cast<std::size_t>(filled), '\xdb');
     bar.resize(static_cast<std::size_t>(width), '\xb0');
-    in_.Put(5, 4, bar, attr_);
-    std::string count = std::to_string(done) + " of " + std::to_string(total_) + " lines";
+    in_.Put(progress_row_, 4, bar, attr_);
+    std::string count = std::to_string(done) + " of " + std::to_string(total) + " lines";
     count.resize(static_cast<std::size_t>(in_.cols - 4), ' ');
-    in_.Put(7, 4, count, attr_);
+    in_.Put(progress_row_ + 2, 4, count, attr_);
     host::Flush();
   }
-  void Show(const std::vector<std::string>& lines) {
+  // The outcome under the count, wrapped to the window; one key press.
+  void Outcome(const std::string& text) {
     in_.Fill(in_.rows, ' ', attr_);
-    int row = 9;
-    for (const std::string& l : lines) in_.Put(row++, 4, l, attr_);
+    int row = Show(progress_row_ + 4, text);
     in_.Put(row + 1, 4, "<<< Press Any Key To Continue >>>", attr_);
     host::Flush();
-  }
-  void WaitAndClear() {
     if (host::ReadKey() == 0) host::ReadKey();
     in_.Clear(attr_);
   }
-  void Outcome(const std::vector<std::string>& lines) {
-    Show(lines);
-    WaitAndClear();
-  }
 
  private:
+  // Lines of text from row on, wrapped to the window; gives the next row.
+  int Show(int row, const std::string& text) {
+    for (const std::string& l : WrapText(text, in_.cols - 6)) in_.Put(row++, 4, l, attr_);
+    progress_row_ = std::max(progress_row_, row + 1);
+    return row;
+  }
+
   Inside in_;
   uint8_t attr_;
-  int64_t total_;
-  int64_t last_ms_ = 0;
-  bool shown_once_ = false;
+  int progress_row_ = 5;
 };
-
-// Writes bytes to the job, looking for Esc between the pieces; false when
-// cancelled or failed.
-enum class Sent { kAll, kCancelled, kFailed };
-Sent Send(printer::Job& job, std::string_view bytes) {
-  while (!bytes.empty()) {
-    long taken = job.Write(bytes, kWriteWaitMs);
-    if (taken < 0) return Sent::kFailed;
-    bytes.remove_prefix(static_cast<std::size_t>(taken));
-    if (host::EscPressed()) return Sent::kCancelled;
-  }
-  return Sent::kAll;
-}
 
 void Print(int entry) {
   printer::Target target = printer::Configured();
@@ -151,67 +131,59 @@ void Print(int entry) {
     ShowMessageAndWait({found->name + " is empty: there is nothing to print."});
     return;
   }
-  int64_t total = 0;
-  for (int64_t s = 0; s < file.End(); s = file.NextLine(s)) ++total;
+  // A long file takes a while to count: once that shows, Esc leaves before
+  // anything is sent.
+  long total = 0;
+  const int64_t started = host::Time().NowMs();
+  for (int64_t s = 0; s < file.End(); s = file.NextLine(s)) {
+    if (++total % 4096 == 0 && host::Time().NowMs() - started > kCountQuietMs &&
+        host::EscPressed()) {
+      return;
+    }
+  }
 
-  PrintScreen screen(found->name, target.Describe(), total);
-  screen.Progress(0, true);
+  PrintScreen screen(found->name, target.Describe());
   printer::Job job;
   why = job.Start(target);
   if (!why.empty()) {
-    screen.Outcome({"Nothing was printed: " + why + "."});
+    screen.Outcome("Nothing was printed: " + why + ".");
     return;
   }
-  std::string piece;
-  int64_t queued = 0;  // lines put into pieces
-  int64_t done = 0;    // lines the printer has taken
-  Sent sent = Sent::kAll;
-  char ending[2];
-  for (int64_t s = 0; s < file.End() && sent == Sent::kAll;) {
-    int64_t next = file.NextLine(s);
-    std::string_view line = file.Line(s);
-    if (target.Raw()) {
-      // The file's own bytes, line ends as they stand.
-      piece += line;
-      int64_t at = s + static_cast<int64_t>(line.size());
-      long got = file.Read(at, ending, static_cast<std::size_t>(std::min<int64_t>(2, next - at)));
-      if (got > 0) piece.append(ending, static_cast<std::size_t>(got));
-    } else {
-      piece += dos::LineAsUtf8(line);
-      piece += '\n';
-    }
-    s = next;
-    ++queued;
-    if (piece.size() >= kPiece || s >= file.End()) {
-      if (target.Raw() && s >= file.End()) piece += '\f';
-      sent = Send(job, piece);
-      piece.clear();
-      if (sent == Sent::kAll) done = queued;
-      screen.Progress(done, s >= file.End());
-    }
-    if (sent == Sent::kAll && host::EscPressed()) sent = Sent::kCancelled;
-  }
-  // The count stands as the outcome says it.
-  screen.Progress(done, true);
-  if (file.ReadError() != 0 && sent == Sent::kAll) {
-    job.Cancel();
-    screen.Outcome({"Printing stopped: " + found->name + " could not be read."});
-    return;
-  }
-  if (sent == Sent::kCancelled) {
-    screen.Show(
-        {"Cancelled after " + std::to_string(done) + " of " + std::to_string(total) + " lines."});
-    job.Cancel();  // the printer gets the end of its input
-    screen.WaitAndClear();
-    return;
-  }
-  std::string failure = sent == Sent::kFailed ? job.Failure() : job.Finish(host::EscPressed);
-  if (failure == "cancelled") {
-    screen.Outcome({"Cancelled while the printer was finishing."});
-  } else if (!failure.empty()) {
-    screen.Outcome({"Printing failed: " + failure + "."});
+  int64_t line_end = 0, next = 0;
+  PrintText text;
+  text.total = total;
+  text.next = [&](std::string& line) {
+    if (next >= file.End()) return false;
+    const int64_t at = next;
+    next = file.NextLine(at);
+    line = file.Line(at);
+    line_end = at + static_cast<int64_t>(line.size());
+    return true;
+  };
+  // The file's own line end, as it stands (none after a last line without).
+  text.device_line_end = [&] {
+    char ending[2];
+    long got = file.Read(line_end, ending,
+                         static_cast<std::size_t>(std::min<int64_t>(2, next - line_end)));
+    return got > 0 ? std::string(ending, static_cast<std::size_t>(got)) : std::string();
+  };
+  text.unreadable = [&] {
+    return file.ReadError() != 0 ? found->name + " could not be read" : std::string();
+  };
+  const PrintOutcome outcome =
+      SendToPrinter(job, target, text, [&](long done, long all) { screen.Progress(done, all); });
+  const std::string count =
+      std::to_string(outcome.lines) + " of " + std::to_string(total) + " lines";
+  if (outcome.cancelled) {
+    screen.Outcome(outcome.lines == total ? "Cancelled while the printer was finishing."
+                                          : "Cancelled after " + count + ".");
+  } else if (!outcome.failure.empty() && outcome.lines == 0) {
+    screen.Outcome("Nothing was printed: " + outcome.failure + ".");
+  } else if (!outcome.failure.empty()) {
+    screen.Outcome("Printing failed after " + count + ": " + outcome.failure + ".");
   } else {
-    screen.Outcome({"Printed " + std::to_string(done) + " lines to " + target.Describe() + "."});
+    screen.Outcome("Printed " + std::to_string(outcome.lines) + " lines to " + target.Describe() +
+                   ".");
   }
 }
 

@@ -400,52 +400,52 @@ class RecordEditor {
   }
 
   void Print(long count) {
-    Line(Height() - 1, " Printing... Esc cancels.");
-    host::Flush();
     const int digits = Digits(count);
     const std::vector<Column> columns = ListColumns(digits);
     long index = -2;
     std::vector<uint8_t> run;
     long run_first = 0, run_got = 0;
-    PrintOutcome outcome = PrintLines([&](std::string& line) {
-      if (index < 0) {
-        line = index == -2 ? TitleLine(count) : HeaderLine(digits, columns);
-        ++index;
-        return true;
-      }
-      if (index >= count) return false;
-      if (index >= run_first + run_got) {
-        run_first = index;
-        if (store_.ReadRun(index, kLocateRun, run, run_got) != 0 || run_got == 0) return false;
-      }
-      const std::size_t at = static_cast<std::size_t>(index - run_first) * layout_.record_size;
-      Record r(run.begin() + static_cast<long>(at),
-               run.begin() + static_cast<long>(at + layout_.record_size));
-      line = ListLine(index, r, digits, columns);
-      ++index;
-      return true;
-    });
-    message_ = PrintReport(outcome, "Printed " + std::to_string(std::max(0L, index)) + " records.");
+    PrintOutcome outcome = PrintLines(
+        [&](std::string& line) {
+          if (index < 0) {
+            line = index == -2 ? TitleLine(count) : HeaderLine(digits, columns);
+            ++index;
+            return true;
+          }
+          if (index >= count) return false;
+          if (index >= run_first + run_got) {
+            run_first = index;
+            if (store_.ReadRun(index, kLocateRun, run, run_got) != 0 || run_got == 0) return false;
+          }
+          const std::size_t at = static_cast<std::size_t>(index - run_first) * layout_.record_size;
+          Record r(run.begin() + static_cast<long>(at),
+                   run.begin() + static_cast<long>(at + layout_.record_size));
+          line = ListLine(index, r, digits, columns);
+          ++index;
+          return true;
+        },
+        count + 2);
+    message_ = ReportOnRow(outcome, "Printed " + std::to_string(std::max(0L, index)) + " records.");
   }
 
   // One record, a line a field, as its form shows it.
   void PrintRecord(long index, long count, const Record& record) {
-    Line(Height(), " Printing... Esc cancels.");
-    host::Flush();
     std::size_t next = 0;
-    PrintOutcome outcome = PrintLines([&](std::string& line) {
-      if (next > layout_.fields.size()) return false;
-      if (next == 0) {
-        line = layout_.file + ": record " + std::to_string(index + 1) + " of " +
-               std::to_string(count) + (Deleted(record) ? "   (marked deleted)" : "");
-      } else {
-        const Field& field = layout_.fields[next - 1];
-        line = "  " + field.name + ": " + fields::Show(field, record);
-      }
-      ++next;
-      return true;
-    });
-    message_ = PrintReport(outcome, "Printed record " + std::to_string(index + 1) + ".");
+    PrintOutcome outcome = PrintLines(
+        [&](std::string& line) {
+          if (next > layout_.fields.size()) return false;
+          if (next == 0) {
+            line = layout_.file + ": record " + std::to_string(index + 1) + " of " +
+                   std::to_string(count) + (Deleted(record) ? "   (marked deleted)" : "");
+          } else {
+            const Field& field = layout_.fields[next - 1];
+            line = "  " + field.name + ": " + fields::Show(field, record);
+          }
+          ++next;
+          return true;
+        },
+        static_cast<long>(layout_.fields.size()) + 1);
+    message_ = ReportOnRow(outcome, "Printed record " + std::to_string(index + 1) + ".");
   }
 
   // F7 in a form: this record or the whole list, as the sysop chooses.

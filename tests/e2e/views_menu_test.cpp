@@ -195,7 +195,8 @@ TEST_F(ViewsE2eTest, PrintEntrySendsTheLogToThePrinterOfTheSettings) {
   EXPECT_TRUE(term.HasText("2 of 2 lines")) << term.Dump();
   // The file's name follows, as long as the temporary directory's is.
   EXPECT_TRUE(term.HasText("Printed 2 lines to /")) << term.Dump();
-  EXPECT_EQ(ReadAll(dir_ / "PRINTED.TXT"), "first call\nJ\u00e4ger called\n");
+  // A job in a file ends with a form feed, as on a printer's paper.
+  EXPECT_EQ(ReadAll(dir_ / "PRINTED.TXT"), "first call\nJ\u00e4ger called\n\f");
   term.Send("x");
   ASSERT_TRUE(term.WaitUntil([&] { return Rows(term) == menu_screen; })) << term.Dump();
   term.Signal(SIGTERM);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/settings.h"
 #include "tests/support/dos_test_dir.h"
 #include "tests/support/scoped_env.h"
@@ -73,12 +75,26 @@ TEST_F(PrinterTest, FailuresSayWhy) {
     EXPECT_EQ(job.Start(Command({dir.Path("badlp")})),
               "\"" + dir.Path("badlp") + "\" cannot be started: Exec format error");
   }
-  {
+  // A printer that is not there is named as missing; one that is there but
+  // takes no writing, as such (a directory refuses root as well).
+  dir.MakeDirs("folder");
+  const struct {
+    Target::Kind kind;
+    const char* path;
+    std::string failure;
+  } cases[] = {
+      {Target::Kind::kDevice, "no/lp0", dir.Path("no/lp0") + " does not exist"},
+      {Target::Kind::kDevice, "folder", dir.Path("folder") + " is not writable: Is a directory"},
+      {Target::Kind::kFile, "no/print.txt",
+       dir.Path("no/print.txt") + " cannot be made: its folder does not exist"},
+      {Target::Kind::kFile, "folder", dir.Path("folder") + " cannot be written: Is a directory"},
+  };
+  for (const auto& c : cases) {
     Target t;
-    t.kind = Target::Kind::kDevice;
-    t.path = dir.Path("no/lp0");
+    t.kind = c.kind;
+    t.path = dir.Path(c.path);
     printer::Job job;
-    EXPECT_EQ(job.Start(t), dir.Path("no/lp0") + " is not writable: No such file or directory");
+    EXPECT_EQ(job.Start(t), c.failure);
   }
 }
 
@@ -95,13 +111,17 @@ TEST_F(PrinterTest, CommandThatStopsReadingIsAFailureNotACrash) {
   EXPECT_EQ(job.Finish(), "the printer command stopped taking the text");
 }
 
-TEST_F(PrinterTest, CancelEndsTheInputAndStopsACommandThatWaits) {
+TEST_F(PrinterTest, CancelEndsACommandBeforeItsInputAndStopsOneThatWaits) {
   {
+    // A spooler that prints what it has once its input ends: cancelled part
+    // way, it is ended first and never sees that end.
+    dir.WriteFile("spooler", "#!/bin/sh\ncat > \"$1.part\"\nmv \"$1.part\" \"$1\"\n");
+    chmod(dir.Path("spooler").c_str(), 0755);
     printer::Job job;
-    ASSERT_EQ(job.Start(Command({dir.Path("fakelp"), dir.Path("got")})), "");
+    ASSERT_EQ(job.Start(Command({dir.Path("spooler"), dir.Path("got")})), "");
     job.Write("first\n", 1000);
     job.Cancel();
-    EXPECT_EQ(dir.ReadFile("got"), "first\n");  // it got the end of its input
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("got")));
   }
   {
     dir.WriteFile("stuck", "#!/bin/sh\nexec sleep 60\n");

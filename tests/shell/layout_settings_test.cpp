@@ -92,7 +92,7 @@ TEST_F(LayoutSettingsTest, ListsPrintThroughThePrinterChannel) {
               return true;
             }).failure,
             "");
-  EXPECT_EQ(dir.ReadFile("printed.txt"), "line 1\nline 2\n");
+  EXPECT_EQ(dir.ReadFile("printed.txt"), "line 1\nline 2\n\f");
 }
 
 }  // namespace

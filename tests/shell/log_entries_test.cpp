@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "platform/console.h"
@@ -116,7 +117,7 @@ TEST_F(LogEntriesTest, PrintSendsUtf8LinesToTheCommand) {
 TEST_F(LogEntriesTest, PrintFailureSaysWhy) {
   Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") +
            " \"out of paper\"\n");
-  EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Printing failed: exit status 3: out of paper."));
+  EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Printing failed after 3 of 3 lines: exit status 3: out of paper."));
   Settings("[printer]\ncommand = nosuchlp -d office\n");
   EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Nothing was printed: \"nosuchlp\" not found."));
 }
@@ -132,7 +133,10 @@ TEST_F(LogEntriesTest, EscCancelsPrinting) {
   std::string big;
   for (int i = 0; i < 20000; ++i) big += "call number " + std::to_string(i) + "\r\n";
   dir.WriteFile("TARVEX.LOG", big);
-  Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") + "\n");
+  // A spooler that prints what it has once its input ends.
+  dir.WriteFile("spooler", "#!/bin/sh\ncat > \"$1.part\"\nmv \"$1.part\" \"$1\"\n");
+  chmod(dir.Path("spooler").c_str(), 0755);
+  Settings("[printer]\ncommand = " + dir.Path("spooler") + " " + dir.Path("printed") + "\n");
   host.device.Type("\x1b");
   std::string shown = Run(PrintTarvexLog);
   ASSERT_THAT(shown, HasSubstr("Cancelled after "));
@@ -140,10 +144,8 @@ TEST_F(LogEntriesTest, EscCancelsPrinting) {
   std::size_t at = shown.find("Cancelled after ") + 16;
   std::string lines = shown.substr(at, shown.find(' ', at) - at);
   EXPECT_THAT(shown, HasSubstr("   " + lines + " of 20000 lines  ")) << shown;
-  // The printer got the end of its input: the lines said, and no more.
-  std::string printed = dir.ReadFile("printed");
-  EXPECT_LT(printed.size(), big.size());
-  EXPECT_EQ(std::to_string(std::count(printed.begin(), printed.end(), '\n')), lines);
+  // The job cut short never reached the end of its input: nothing printed.
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("printed")));
 }
 
 TEST_F(LogEntriesTest, NoPrinterSaysHowToSetOneUp) {

@@ -7,10 +7,13 @@
 
 #include <string>
 
+#include "platform/console.h"
 #include "platform/host.h"
 #include "platform/printer.h"
 #include "platform/settings.h"
+#include "screen/kit.h"
 #include "tests/support/dos_test_dir.h"
+#include "tests/support/screen_rows.h"
 
 namespace bwq::shell::views {
 namespace {
@@ -59,9 +62,11 @@ class PrintListTest : public ::testing::Test {
 TEST_F(PrintListTest, EscStopsTheListPartWay) {
   UsePrinter("file = " + dir.Path("printed.txt"));
   long asked = 0;
-  const PrintOutcome outcome = PrintLines(Numbered(100000, &asked, [&](long n) {
-    if (n == 2000) host.device.Type("x\x1b");
-  }));
+  const PrintOutcome outcome = PrintLines(Numbered(100000, &asked,
+                                                   [&](long n) {
+                                                     if (n == 2000) host.device.Type("x\x1b");
+                                                   }),
+                                          100000);
   EXPECT_TRUE(outcome.cancelled);
   EXPECT_EQ(outcome.failure, "");
   EXPECT_GT(outcome.lines, 0);
@@ -70,16 +75,22 @@ TEST_F(PrintListTest, EscStopsTheListPartWay) {
   EXPECT_EQ(PrintReport(outcome, "Printed."),
             "Printing cancelled after " + std::to_string(outcome.lines) + " lines.");
   EXPECT_EQ(host.device.Pending(), 0u);
+  // The status row counted as the printer took the lines.
+  EXPECT_EQ(
+      testing::RowText(24, 1, 50).rfind(
+          " Printing: " + std::to_string(outcome.lines) + " of 100000 lines. Esc cancels. ", 0),
+      0u)
+      << testing::RowText(24, 1, 79);
 
   // Keys other than Esc are dropped and printing goes on.
   std::filesystem::remove(dir.Path("printed.txt"));
   asked = 0;
-  const PrintOutcome all =
-      PrintLines(Numbered(3000, &asked, [&](long n) { host.device.Type(n == 10 ? "q" : ""); }));
+  const PrintOutcome all = PrintLines(
+      Numbered(3000, &asked, [&](long n) { host.device.Type(n == 10 ? "q" : ""); }), 3000);
   EXPECT_FALSE(all.cancelled);
   EXPECT_EQ(all.failure, "");
   EXPECT_EQ(all.lines, 3000);
-  EXPECT_EQ(dir.ReadFile("printed.txt"), FirstLines(3000));
+  EXPECT_EQ(dir.ReadFile("printed.txt"), FirstLines(3000) + "\f");
 }
 
 TEST_F(PrintListTest, APrinterThatFailsPartWayIsReportedWithWhy) {
@@ -109,6 +120,73 @@ TEST_F(PrintListTest, APrinterThatFailsPartWayIsReportedWithWhy) {
   outcome = PrintLines(Numbered(2, &asked));
   EXPECT_EQ(outcome.lines, 0);
   EXPECT_EQ(PrintReport(outcome, "Printed."), "Not printed: /dev/full is not writable: disk full");
+}
+
+// A command and a file get UTF-8 text with every control byte as the glyph
+// the screen shows (nothing in a record acts on a printer or a terminal);
+// a device gets the bytes themselves. A device's job and a file's end with
+// a form feed.
+TEST_F(PrintListTest, ControlBytesPrintAsTheScreenShowsThem) {
+  const std::string name = "M\x81ller \x1b]52;c;SEVMTE8=\x07 \x1b[2J";
+  const std::string shown = "M\u00fcller \u2190]52;c;SEVMTE8=\u2022 \u2190[2J";
+  dir.WriteFile("lp0", "");
+  const struct {
+    std::string setting;
+    std::string printed;
+  } cases[] = {
+      {"file = " + dir.Path("printed.txt"), shown + "\n" + shown + "\n\f"},
+      {Script("lp", "cat > \"$0.txt\"\n"), shown + "\n" + shown + "\n"},
+      {"device = " + dir.Path("lp0"), name + "\r\n" + name + "\r\n\f"},
+  };
+  const std::string files[] = {"printed.txt", "lp.txt", "lp0"};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    UsePrinter(cases[i].setting);
+    int n = 0;
+    const PrintOutcome outcome = PrintLines(
+        [&](std::string& line) {
+          line = name;
+          return n++ < 2;
+        },
+        2);
+    EXPECT_EQ(outcome.failure, "") << cases[i].setting;
+    EXPECT_EQ(dir.ReadFile(files[i]), cases[i].printed) << cases[i].setting;
+  }
+}
+
+// A report too long for the status row is shown whole, wrapped in the
+// window, before the row gets its first sentence.
+TEST_F(PrintListTest, ALongReportIsWrappedNeverCut) {
+  InitWindows();
+  OpenWindow(5, 10, 10, 40, 0x1F, 0x1F, 1, 8, 0, 0);
+  PrintOutcome outcome;
+  outcome.lines = 12;
+  outcome.failure = dir.Path("a/rather/long/folder/usb/lp0") + " does not exist";
+  const std::string report = PrintReport(outcome, "Printed.");
+  ASSERT_GT(report.size(), 38u);
+  host.device.Type("x");
+  EXPECT_EQ(ReportOnRow(outcome, "Printed."), "Printing failed after 12 lines.");
+  // Shown again without the key, to read the window while it waits.
+  try {
+    ReportOnRow(outcome, "Printed.");
+  } catch (OutOfKeys&) {
+  }
+  std::string said;
+  for (int r = 6; r <= 13; ++r) {
+    const std::string text = testing::RowText(r, 11, 48);
+    EXPECT_EQ(text.front(), ' ') << text;  // nothing at the window's edges
+    EXPECT_EQ(text.back(), ' ') << text;
+    if (text.find_first_not_of(' ') == std::string::npos) continue;
+    if (text.find("Press Any Key") != std::string::npos) break;
+    said += (said.empty() ? "" : " ") +
+            text.substr(text.find_first_not_of(' '),
+                        text.find_last_not_of(' ') - text.find_first_not_of(' ') + 1);
+  }
+  // Every character is there (a path is broken where its line ends).
+  auto no_blanks = [](std::string t) {
+    std::erase(t, ' ');
+    return t;
+  };
+  EXPECT_EQ(no_blanks(said), no_blanks(report)) << said;
 }
 
 }  // namespace
