@@ -117,7 +117,8 @@ TEST_F(LogEntriesTest, PrintSendsUtf8LinesToTheCommand) {
 TEST_F(LogEntriesTest, PrintFailureSaysWhy) {
   Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") +
            " \"out of paper\"\n");
-  EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Printing failed after 3 of 3 lines: exit status 3: out of paper."));
+  EXPECT_THAT(Run(PrintCallersLog),
+              HasSubstr("Printing failed after 3 of 3 lines: exit status 3: out of paper."));
   Settings("[printer]\ncommand = nosuchlp -d office\n");
   EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Nothing was printed: \"nosuchlp\" not found."));
 }
