@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/console.h"
@@ -124,24 +126,54 @@ Found FindProgram(std::string_view name) {
   return as_given;
 }
 
-// The head (host words) and the words of the command tail from `from` on,
-// which are code page 437 text and reach the program in UTF-8, as names do.
+// The head (host words) and the words of the command tail, which are code page 437 text and reach
+// the program in UTF-8, as names do.
 std::vector<std::string> Concat(std::vector<std::string> head,
-                                const std::vector<std::string>& words, std::size_t from = 0) {
-  for (std::size_t i = from; i < words.size(); ++i) head.push_back(Cp437ToUtf8(words[i]));
+                                const std::vector<std::string>& words) {
+  for (const std::string& word : words) head.push_back(Cp437ToUtf8(word));
   return head;
-}
-
-std::vector<std::string> ThroughInterpreter(const std::string& file,
-                                            const std::vector<std::string>& words,
-                                            std::size_t from) {
-  std::string interpreter = HostCommandInterpreter();
-  if (interpreter.empty()) return {};
-  return Concat({interpreter, file}, words, from);
 }
 
 std::vector<std::string> PlanWords(std::string_view program, const std::vector<std::string>& words,
                                    bool batch, int depth);
+
+// The command of BWQ_DOS_RUNNER (its first word found along the host's PATH)
+// with the file and the words of the tail; empty without one.
+std::vector<std::string> ThroughDosRunner(const std::string& file,
+                                          const std::vector<std::string>& words) {
+  const char* runner = std::getenv("BWQ_DOS_RUNNER");
+  if (!runner || !*runner) return {};
+  std::vector<std::string> runner_words = SplitCommandTail(runner);
+  if (runner_words.empty()) return {};
+  runner_words[0] = FindHostCommand(runner_words[0]);
+  if (runner_words[0].empty()) return {};
+  runner_words.push_back(file);
+  return Concat(std::move(runner_words), words);
+}
+
+// A batch file is DOS's when its name ends in ".bat" and it does not start
+// with "#!" as a host script does.
+bool IsDosBatch(const std::string& host_path) {
+  if (!EndsWithFolded(host_path, ".bat")) return false;
+  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char first[2] = {};
+  ssize_t got = read(fd, first, sizeof first);
+  close(fd);
+  return !(got == 2 && first[0] == '#' && first[1] == '!');
+}
+
+// A batch file through the DOS runner when it is DOS's and there is one,
+// else through the host's interpreter.
+std::vector<std::string> PlanBatch(const std::string& interpreter, const std::string& file,
+                                   const std::vector<std::string>& words) {
+  if (IsDosBatch(file)) {
+    std::vector<std::string> dos = ThroughDosRunner(file, words);
+    if (!dos.empty()) return dos;
+  }
+  if (interpreter.empty()) return {};
+  return Concat({interpreter, file}, words);
+}
 
 // The host interpreter knows nothing of "/C": "/C file.bat words" runs the
 // batch file, "/C program words" runs the program, both without a shell
@@ -155,7 +187,7 @@ std::vector<std::string> PlanInterpreterCommand(const std::string& interpreter,
   if (EndsIgnoringCase(command, ".bat")) {
     Resolved r = ResolveExisting(command);
     if (r.error != 0 || !IsRegularFile(r.host_path)) return {};
-    return Concat({interpreter, r.host_path}, rest);
+    return PlanBatch(interpreter, r.host_path, rest);
   }
   return PlanWords(command, rest, false, depth + 1);
 }
@@ -166,20 +198,11 @@ std::vector<std::string> PlanWords(std::string_view program, const std::vector<s
   if (batch || EndsIgnoringCase(program, ".bat")) {
     Resolved r = ResolveExisting(program);
     if (r.error != 0 || !IsRegularFile(r.host_path)) return {};
-    return ThroughInterpreter(r.host_path, words, 0);
+    return PlanBatch(HostCommandInterpreter(), r.host_path, words);
   }
   Found found = FindProgram(program);
   if (found.host_path.empty()) return {};
-  if (!found.runnable) {
-    const char* runner = std::getenv("BWQ_DOS_RUNNER");
-    if (!runner || !*runner) return {};
-    std::vector<std::string> runner_words = SplitCommandTail(runner);
-    if (runner_words.empty()) return {};
-    runner_words[0] = FindHostCommand(runner_words[0]);
-    if (runner_words[0].empty()) return {};
-    runner_words.push_back(found.host_path);
-    return Concat(std::move(runner_words), words);
-  }
+  if (!found.runnable) return ThroughDosRunner(found.host_path, words);
   std::string interpreter = HostCommandInterpreter();
   if (!interpreter.empty() && SameFile(found.host_path, interpreter)) {
     return PlanInterpreterCommand(found.host_path, words, depth);
@@ -239,12 +262,41 @@ int ExitCode(int status) {
   return -1;
 }
 
+// The shell's environment for a program it starts, with BWQ_DRIVES giving
+// the drive mapping in effect ([drives] of the settings file included), so
+// that a DOS runner mounts the same drives.
+std::vector<std::string> ChildEnvironment() {
+  std::string table;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::optional<std::string> root = DriveRoot(letter);
+    if (!root) continue;
+    if (!table.empty()) table += ';';
+    table += std::string(1, letter) + "=" + *root;
+  }
+  std::vector<std::string> env;
+  constexpr std::string_view kDrives = "BWQ_DRIVES=";
+  for (char** e = environ; *e; ++e) {
+    if (table.empty() || std::string_view(*e).substr(0, kDrives.size()) != kDrives) {
+      env.emplace_back(*e);
+    }
+  }
+  if (!table.empty()) env.push_back(std::string(kDrives) + table);
+  return env;
+}
+
+std::vector<char*> NullTerminated(const std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // Starts argv[0] with argv and waits for it. -1 when it could not be started.
 int SpawnAndWait(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = NullTerminated(args);
+  const std::vector<std::string> env_strings = ChildEnvironment();
+  std::vector<char*> envp = NullTerminated(env_strings);
 
   RunSignals signals;
   ForegroundTerminal terminal;
@@ -274,7 +326,7 @@ int SpawnAndWait(const std::vector<std::string>& args) {
     if (streams >= 0) {
       for (int std_fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(streams, std_fd);
     }
-    ExecInChild(argv.data(), report[1]);
+    ExecInChild(argv.data(), report[1], envp.data());
   }
 
   close(report[1]);
@@ -344,7 +396,7 @@ std::vector<std::string> PlanLaunch(std::string_view program, std::string_view t
   return PlanWords(program, SplitCommandTail(tail), batch, 0);
 }
 
-void ExecInChild(char* const* argv, int report_fd) {
+void ExecInChild(char* const* argv, int report_fd, char* const* envp) {
   struct sigaction dfl = {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -354,7 +406,7 @@ void ExecInChild(char* const* argv, int report_fd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execve(argv[0], argv, environ);
+  execve(argv[0], argv, envp ? envp : environ);
   int err = errno;
   ssize_t ignored = write(report_fd, &err, sizeof err);
   (void)ignored;

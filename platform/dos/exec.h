@@ -9,6 +9,8 @@
 // shell's screen is repainted from its unchanged screen memory afterwards.
 // The child's standard input, output and error are the terminal (/dev/tty),
 // whatever the shell's own are, and the words of the tail reach it in UTF-8.
+// Its environment is the shell's, with BWQ_DRIVES set to the drive mapping
+// in effect.
 #pragma once
 
 #include <functional>
@@ -53,6 +55,10 @@ int ExecWith(std::string_view program, std::string_view tail, const ExecOptions&
 //   signature, or a file without execute permission) runs through the
 //   command in BWQ_DOS_RUNNER with its host path and the words of the tail,
 //   and does not run at all without it;
+// - a batch file (a name ending in ".bat", or any file with batch set) runs
+//   through the host's command interpreter, but a DOS batch file (a ".bat"
+//   whose first line does not start with "#!") goes to BWQ_DOS_RUNNER
+//   instead while that is set;
 // - the host's command interpreter given "/C" and a ".bat" file runs that
 //   file of the current directory; "/C" and another command runs that
 //   command as a program.
@@ -73,9 +79,10 @@ std::string OwnExecutableDir();
 
 // In a child just forked, where only async-signal-safe calls may be made:
 // gives every signal back its default action, unblocks them all and runs
-// argv[0] with argv (ending in a null pointer) and the environment. When
-// that fails, writes its errno to report_fd and ends with 127.
-[[noreturn]] void ExecInChild(char* const* argv, int report_fd);
+// argv[0] with argv (ending in a null pointer) and the environment envp
+// (the process's own when null). When that fails, writes its errno to
+// report_fd and ends with 127.
+[[noreturn]] void ExecInChild(char* const* argv, int report_fd, char* const* envp = nullptr);
 // In the parent, with the other end of report_fd closed: waits for the
 // child's report and closes report_fd. True when the program runs; false,
 // with the errno of its start in err, when it could not be started.

@@ -159,6 +159,39 @@ TEST_F(ExecTest, BatchFilesAndTheCommandInterpreter) {
   EXPECT_EQ(dos::HostCommandInterpreter(), access("/bin/sh", X_OK) == 0 ? "/bin/sh" : "");
 }
 
+TEST_F(ExecTest, DosBatchFilesGoToTheRunnerHostScriptsStay) {
+  Executable("fakesh", "#!/bin/sh\n");
+  Executable("runner", "#!/bin/sh\n");
+  dir.WriteFile("BW.BAT", "cd \\bw\r\nbw.exe /n1\r\n");
+  dir.WriteFile("host.bat", "#!/bin/sh\necho\n");
+  dir.WriteFile("job", "cd \\bw\r\n");
+  ScopedEnv shell{"SHELL", dir.Path("fakesh")};
+  ScopedEnv runner{"BWQ_DOS_RUNNER", dir.Path("runner")};
+  const std::string sh = dir.Path("fakesh");
+  const std::string run = dir.Path("runner");
+  struct Case {
+    std::string program, tail;
+    bool batch;
+    Words want;
+  };
+  const Case cases[] = {
+      {"bw.bat", "x \"y z\"", false, {run, dir.Path("BW.BAT"), "x", "y z"}},
+      {sh, "/C bw.bat", false, {run, dir.Path("BW.BAT")}},
+      {sh, "/c BW.bat \x81", false, {run, dir.Path("BW.BAT"), "\u00fc"}},
+      // A host script keeps running on the host, whatever its name.
+      {"host.bat", "1", false, {sh, dir.Path("host.bat"), "1"}},
+      {sh, "/C host.bat", false, {sh, dir.Path("host.bat")}},
+      // DOS runs batch files only by their ending.
+      {"job", "1", true, {sh, dir.Path("job"), "1"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos::PlanLaunch(c.program, c.tail, c.batch), c.want) << c.program << " " << c.tail;
+  }
+  // A runner that is not there leaves the batch file to the host.
+  ScopedEnv missing{"BWQ_DOS_RUNNER", dir.Path("missing")};
+  EXPECT_EQ(dos::PlanLaunch("bw.bat", "", false), (Words{sh, dir.Path("BW.BAT")}));
+}
+
 TEST_F(ExecTest, CompanionsAreFoundNextToTheExecutable) {
   // The test program's own directory holds no companion: nothing is found,
   // and one in the current directory still is.
@@ -186,6 +219,15 @@ TEST_F(ExecTest, RunsTheChildWithItsArgumentsInTheCurrentDirectory) {
              "#!/bin/sh\nprintf '%s' \"$BWQ_EXEC_TEST_MARK\" > \"" + dir.Path("out") + "\"\n");
   EXPECT_EQ(dos::Exec("env", ""), 0);
   EXPECT_EQ(dir.ReadFile("out"), "inherited");
+
+  // The drive mapping in effect reaches the child as BWQ_DRIVES, also when
+  // it came from the settings file rather than the environment.
+  Executable("work/drives",
+             "#!/bin/sh\nprintf '%s' \"$BWQ_DRIVES\" > \"" + dir.Path("out") + "\"\n");
+  ScopedEnv no_drives{"BWQ_DRIVES", std::nullopt};
+  dos::SetDriveTable("D=" + dir.Path("work") + ";C=" + dir.Path());
+  EXPECT_EQ(dos::Exec("drives", ""), 0);
+  EXPECT_EQ(dir.ReadFile("out"), "C=" + dir.Path() + ";D=" + dir.Path("work"));
 }
 
 TEST_F(ExecTest, NothingStartsForAProgramThatCannotRun) {
