@@ -154,7 +154,7 @@ std::vector<std::string> ThroughDosRunner(const std::string& file,
 // A batch file is DOS's when its name ends in ".bat" and it does not start
 // with "#!" as a host script does.
 bool IsDosBatch(const std::string& host_path) {
-  if (!EndsWithFolded(host_path, ".bat")) return false;
+  if (!EndsIgnoringCase(host_path, ".bat")) return false;
   int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char first[2] = {};

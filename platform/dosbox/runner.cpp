@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/dos/case_fold.h"
 #include "platform/dos/paths.h"
 
 namespace bwq::dosbox {
@@ -17,10 +18,6 @@ constexpr std::size_t kMaxTail = 126;  // what the PSP holds before its carriage
 
 // DOSBox's own drive, with its commands.
 constexpr char kDosboxDrive = 'Z';
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsDosNameChar(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -38,7 +35,7 @@ std::optional<std::string> DosName(std::string_view name) {
   std::string out;
   for (char c : name) {
     if (c != '.' && !IsDosNameChar(c)) return std::nullopt;
-    out += Upper(c);
+    out += dos::UpperCase(c);
   }
   if (ext.find('.') != std::string_view::npos) return std::nullopt;
   return out;
@@ -48,14 +45,6 @@ bool Under(const std::string& path, const std::string& root) {
   if (root == "/") return true;
   return path.compare(0, root.size(), root) == 0 &&
          (path.size() == root.size() || path[root.size()] == '/');
-}
-
-bool EndsWithFolded(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    if (Upper(name[name.size() - ending.size() + i]) != ending[i]) return false;
-  }
-  return true;
 }
 
 // A free drive letter for a directory of the runner's, from Y down.
@@ -193,8 +182,9 @@ std::optional<std::string> DosPathOf(const std::string& host_path, std::string& 
 Plan MakePlan(const Request& request) {
   Plan plan;
   const std::string& program = request.program;
-  const bool is_batch = EndsWithFolded(program, ".BAT");
-  if (!is_batch && !EndsWithFolded(program, ".COM") && !EndsWithFolded(program, ".EXE")) {
+  const bool is_batch = dos::EndsIgnoringCase(program, ".bat");
+  if (!is_batch && !dos::EndsIgnoringCase(program, ".com") &&
+      !dos::EndsIgnoringCase(program, ".exe")) {
     plan.error = VisibleUtf8(program) + " is no DOS program (.COM, .EXE or .BAT)";
     return plan;
   }
