@@ -69,9 +69,9 @@ class DosboxBoardTest : public ShellBoardTest {
     options.argv.insert(options.argv.end(), words.begin(), words.end());
     options.cwd = cwd.string();
     options.env = env_;
-    for (const auto& [name, value] : env) {
-      std::erase_if(options.env, [&](const auto& e) { return e.first == name; });
-      options.env.emplace_back(name, value);
+    for (const auto& change : env) {
+      std::erase_if(options.env, [&](const auto& e) { return e.first == change.first; });
+      options.env.push_back(change);
     }
     return options;
   }
