@@ -6,19 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/dos/locks.h"
+#include "screen/screen_note.h"
 
 namespace bwq {
-
-// Cells of one screen row, from left to right, and the colour written there.
-struct ScreenSpan {
-  int row = 25;
-  int left = 1;
-  int right = 80;
-  uint8_t attr = 7;
-};
 
 // While the hook's lock is held by another, from its second try on (50 ms,
 // so within 100 ms of the start) place shows "<what> is in use by another
@@ -27,8 +19,7 @@ struct ScreenSpan {
 // wait up. The cells under the line come back when the object goes.
 class LockWaitLine {
  public:
-  LockWaitLine(std::string what, ScreenSpan place) : what_(std::move(what)), place_(place) {}
-  ~LockWaitLine();
+  LockWaitLine(std::string what, ScreenSpan place) : what_(std::move(what)), note_(place) {}
   LockWaitLine(const LockWaitLine&) = delete;
   LockWaitLine& operator=(const LockWaitLine&) = delete;
 
@@ -45,8 +36,7 @@ class LockWaitLine {
   void Show(int64_t seconds);
 
   std::string what_;
-  ScreenSpan place_;
-  std::vector<uint16_t> under_;  // character and attribute of each cell
+  ScreenNote note_;
   int64_t shown_seconds_ = -1;
   bool gave_up_ = false;
 };

@@ -2,6 +2,7 @@
 // directories, delete, rename, date, time and environment. Each utility
 // takes over the screen with its windows, holds a question-and-answer
 // dialog through the text console and gives the pull-down back.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
 #include "screen/kit.h"
+#include "screen/screen_note.h"
 #include "shell/clock.h"
 #include "shell/copy_file.h"
 #include "shell/menu_tables.h"
@@ -249,6 +251,21 @@ void RenameAFile() {
   CloseTwoWindows(true);
 }
 
+// The answer to "<Q> Quit  <S> Set ... Again", with the host's refusal of
+// the clock just set said on the window's bottom frame line until it is
+// given: no line of the dialog moves or changes for it.
+bool QuitChosenAfterSetting() {
+  const std::string why = dos::Clock().HostRefusal();
+  std::optional<ScreenNote> note;
+  if (!why.empty()) {
+    const std::string text = " The host kept its clock: " + why + " ";
+    const int width = std::min(static_cast<int>(text.size()), 76);
+    note.emplace(ScreenSpan{25, 3, 2 + width, MakeAttr(14, 1)});
+    note->Show(text);
+  }
+  return QuitChosen();
+}
+
 void SetSystemDate() {
   OpenOneWindow("< Marowind Brinwold Assistant Help Screen >", MakeAttr(11, 0), true);
   do {
@@ -267,7 +284,7 @@ void SetSystemDate() {
     crt::WriteLn("You Entered: " + RightAligned(held.year, 4) + "/" + RightAligned(held.month, 2) +
                  "/" + RightAligned(held.day, 2));
     crt::WriteLn("Enter Choice  <Q> Quit  <S> Set Date Again..>");
-  } while (!QuitChosen());
+  } while (!QuitChosenAfterSetting());
   CloseOneWindow(true);
 }
 
@@ -287,7 +304,7 @@ void SetSystemTime() {
     crt::WriteLn("You Entered: " + RightAligned(hour, 2) + ":" + RightAligned(minute, 2) + ":" +
                  RightAligned(second, 2));
     crt::Write("Enter Choice  <Q> Quit  <S> Set Time Again..>");
-  } while (!QuitChosen());
+  } while (!QuitChosenAfterSetting());
   CloseOneWindow(true);
 }
 

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/host.h"
@@ -74,7 +76,10 @@ class PosixClock : public DosClock {
                 static_cast<uint16_t>(local.tm_sec), static_cast<uint16_t>(now.tv_nsec / 10000000)};
   }
 
+  std::string HostRefusal() const override { return refusal_; }
+
   void SetDate(uint16_t year, uint16_t month, uint16_t day) override {
+    refusal_.clear();
     if (!IsValidDate(year, month, day)) return;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -87,6 +92,7 @@ class PosixClock : public DosClock {
   }
 
   void SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) override {
+    refusal_.clear();
     if (!IsValidTime(hour, minute, second, hundredths)) return;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -99,17 +105,21 @@ class PosixClock : public DosClock {
   }
 
  private:
-  // Without the right to set the clock (EPERM) the clock stays as it was and
-  // nobody is told, as DOS tells nobody of a refused value.
-  static void Set(tm local, long nanoseconds) {
+  // Without the right to set the clock (EPERM) the clock stays as it was;
+  // HostRefusal then says why, for the dialog to tell the sysop.
+  void Set(tm local, long nanoseconds) {
     local.tm_isdst = -1;
     time_t seconds = mktime(&local);
     if (seconds == static_cast<time_t>(-1)) return;
     timespec when{};
     when.tv_sec = seconds;
     when.tv_nsec = nanoseconds;
-    clock_settime(CLOCK_REALTIME, &when);
+    if (clock_settime(CLOCK_REALTIME, &when) != 0) {
+      refusal_ = errno == EPERM ? "setting it needs root or CAP_SYS_TIME" : std::strerror(errno);
+    }
   }
+
+  std::string refusal_;
 };
 
 DosClock*& Installed() {
@@ -172,7 +182,12 @@ Time FakeDosClock::GetTime() {
 
 void FakeDosClock::SetDate(uint16_t year, uint16_t month, uint16_t day) {
   ++set_date_calls;
+  refused_ = false;
   if (!IsValidDate(year, month, day)) return;
+  if (!refusal.empty()) {
+    refused_ = true;
+    return;
+  }
   int64_t now = HostNowMs();
   int64_t moment = base_epoch_ms_ + (now - base_host_ms_);
   int64_t of_day = moment - FloorDiv(moment, kDayMs) * kDayMs;
@@ -182,7 +197,12 @@ void FakeDosClock::SetDate(uint16_t year, uint16_t month, uint16_t day) {
 
 void FakeDosClock::SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) {
   ++set_time_calls;
+  refused_ = false;
   if (!IsValidTime(hour, minute, second, hundredths)) return;
+  if (!refusal.empty()) {
+    refused_ = true;
+    return;
+  }
   int64_t now = HostNowMs();
   int64_t moment = base_epoch_ms_ + (now - base_host_ms_);
   base_epoch_ms_ = FloorDiv(moment, kDayMs) * kDayMs +

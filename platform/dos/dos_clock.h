@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace bwq::dos {
 
@@ -30,6 +31,10 @@ class DosClock {
   // the caller is not told.
   virtual void SetDate(uint16_t year, uint16_t month, uint16_t day) = 0;
   virtual void SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) = 0;
+  // After a set of a good value: why the host kept its own clock ("setting
+  // it needs root or CAP_SYS_TIME"), or "" when it took the value (or the
+  // value was refused as DOS refuses one).
+  virtual std::string HostRefusal() const { return {}; }
 };
 
 // The host clock (setting it needs the right to do so; refused silently).
@@ -50,12 +55,17 @@ class FakeDosClock : public DosClock {
   Time GetTime() override;
   void SetDate(uint16_t year, uint16_t month, uint16_t day) override;
   void SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) override;
+  std::string HostRefusal() const override { return refused_ ? refusal : std::string(); }
   int set_date_calls = 0;
   int set_time_calls = 0;
+  // Not empty: a good value is refused with this reason, as a host clock
+  // without the right to be set refuses it.
+  std::string refusal;
 
  private:
   int64_t base_epoch_ms_ = 0;  // the moment, as ms since 1980-01-01
   int64_t base_host_ms_ = 0;   // host::Time().NowMs() when it was set
+  bool refused_ = false;
 };
 
 }  // namespace bwq::dos

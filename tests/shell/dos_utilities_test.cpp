@@ -596,6 +596,60 @@ TEST_F(DosUtilitiesTest, TimeClearsTheWindowForAnotherPass) {
   EXPECT_EQ(dos::Clock().GetTime().hour, 9);
 }
 
+// A host that keeps its clock (no root, no CAP_SYS_TIME) is said on the
+// window's bottom frame line until the next answer; the dialog's own lines
+// stay as they are. A value DOS would refuse is no host's refusal.
+TEST_F(DosUtilitiesTest, TheHostKeepingItsClockIsSaidOnTheBottomFrameLine) {
+  // The frame line as each key is waited for (the note goes with the run).
+  struct FrameLineDevice : HeadlessDevice {
+    using HeadlessDevice::HeadlessDevice;
+    bool WaitKey(int timeout_ms) override {
+      rows.push_back(RowText(25, 1, 80));
+      return HeadlessDevice::WaitKey(timeout_ms);
+    }
+    std::vector<std::string> rows;
+  };
+  FrameLineDevice device(host_.time);
+  host::Install(&device, &host_.time);
+  std::string frame = "╚";
+  for (int i = 0; i < 78; ++i) frame += "═";
+  frame += "╝";
+  const std::string note = " The host kept its clock: setting it needs root or CAP_SYS_TIME ";
+  std::string noted = "╚═" + note;
+  for (int i = 2 + static_cast<int>(note.size()); i < 79; ++i) noted += "═";
+  noted += "╝";
+  clock_->refusal = "setting it needs root or CAP_SYS_TIME";
+
+  device.Type("\r9\r15\r0\r");
+  DosUtilitiesDef.Current = 9;
+  EXPECT_THROW(DosUtilitiesMenu(), OutOfKeys);
+  EXPECT_TRUE(BoxIs(2, 2, 79,
+                    {"", "Enter Hour 9", "Enter Minutes 15", "Enter Seconds 0",
+                     "You Entered:  9:15: 0", "Enter Choice  <Q> Quit  <S> Set Time Again..>"}));
+  EXPECT_EQ(device.rows.back(), noted);
+  EXPECT_EQ(dos::Clock().GetTime().hour, 10);
+
+  // A value refused as DOS refuses it is no host's refusal: no note.
+  InitWindows();
+  device.Type("\r25\r0\r0\r");
+  EXPECT_THROW(DosUtilitiesMenu(), OutOfKeys);
+  EXPECT_EQ(device.rows.back(), frame);
+
+  // The date: the date kept is shown, the note until the answer.
+  InitWindows();
+  device.Type("\r1992\r12\r24\r");
+  DosUtilitiesDef.Current = 8;
+  EXPECT_THROW(DosUtilitiesMenu(), OutOfKeys);
+  EXPECT_TRUE(BoxIs(6, 2, 79, {"You Entered: 1991/ 3/ 5"}));
+  EXPECT_EQ(device.rows.back(), noted);
+  // Answered: the frame line is back while the next pass asks.
+  InitWindows();
+  device.Type("\r1992\r12\r24\rs\r");
+  EXPECT_THROW(DosUtilitiesMenu(), OutOfKeys);
+  EXPECT_EQ(device.rows.back(), frame);
+  host::Install(&host_.device, &host_.time);
+}
+
 // --- Environment ---
 
 const std::vector<std::string> kEnvHead = {
