@@ -137,5 +137,51 @@ TEST_F(FaultTest, ProgramDoesNotOutliveAShellStartedFromAnotherShell) {
   term.WaitExit();
 }
 
+class PrintingSignalTest : public FaultTest, public ::testing::WithParamInterface<int> {};
+
+// A signal that ends the shell while a log goes to a slow printer command
+// ends the command too, before the command's input closes: it never gets to
+// print the part it has as if it were the whole job.
+TEST_P(PrintingSignalTest, EndsThePrinterCommandOfTheUnfinishedJob) {
+  WriteDataFiles();
+  std::string log;
+  for (int i = 0; log.size() < (2u << 20); ++i) {
+    log += "12-24-94 caller " + std::to_string(i) + " logged on at 2400 bps\r\n";
+  }
+  WriteAll(dir_ / "WORK" / "CALLERS.LOG", log);
+  // A spooler that waits to be let go, then prints what it got once its
+  // input ends.
+  const fs::path spooler = dir_ / "spooler";
+  WriteScript(spooler,
+              "echo $$ > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\n"
+              "while [ ! -e \"$0.go\" ]; do sleep 0.05; done\n"
+              "cat > \"$0.part\"\nmv \"$0.part\" \"$0.out\"");
+  WriteAll(dir_ / "BWQuen.ini", "[printer]\ncommand = " + spooler.string() + "\n");
+  PtyTerminal term(Program("bwquen35"));
+  WaitForMainScreen(term);
+  term.Send("b");
+  ASSERT_TRUE(term.WaitForText("Menu of Brinwold Logs You Can View/Print")) << term.Dump();
+  for (int i = 0; i < 3; ++i) term.SendKey(rig::Key::kDown);  // "Print Callers Log"
+  term.SendKey(rig::Key::kEnter);
+  const fs::path pid_file = spooler.string() + ".pid";
+  ASSERT_TRUE(term.WaitUntil([&] { return fs::exists(pid_file) && term.HasText(" lines"); }))
+      << term.Dump();
+  const pid_t printer = std::stoi(ReadAll(pid_file));
+  term.Signal(GetParam());
+  rig::ExitStatus status = term.WaitExit();
+  ASSERT_TRUE(status.ended) << term.Dump();
+  EXPECT_EQ(status.signal, GetParam()) << status.Describe();
+  EXPECT_EQ(term.TerminalProblems(), "");
+  WriteAll(spooler.string() + ".go", "");
+  EXPECT_TRUE(EndsWithin(printer, 5000));
+  EXPECT_FALSE(fs::exists(spooler.string() + ".out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PrintingSignalTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM),
+                         [](const auto& param_info) {
+                           return std::string(sigabbrev_np(param_info.param));
+                         });
+
 }  // namespace
 }  // namespace bwq::testing
