@@ -15,6 +15,9 @@ namespace {
 // red) differs from the terminal's.
 constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 constexpr int kBrown256 = 130;  // a dark orange-brown, not the dark yellow of ANSI 3
+// How light each of the eight dark DOS colours looks (0 the darkest): from
+// black, blue, red, magenta, green, brown and cyan up to light grey.
+constexpr int kLightness[8] = {0, 1, 4, 6, 2, 3, 5, 7};
 
 // The parameters of a capability that is exactly one ESC [ ... m; empty
 // when it is not ("0" stands for ESC [ m).
@@ -158,14 +161,17 @@ FrameWriter::Pen FrameWriter::PenOf(uint8_t attr, bool mono) const {
   Pen p;
   if (attr & 0x80) p.attrs |= kBlink;
   if (mono) {
-    // The monochrome adapter: foreground 0 is invisible on background 0 and
-    // reverse on 7, foreground 1 on 0 is underlined, bit 3 is intensity.
-    int fg = attr & 7;
-    int bg = (attr >> 4) & 7;
+    // The monochrome adapter's way, and more: foreground 0 is invisible on
+    // background 0, foreground 1 on 0 is underlined, bit 3 is intensity,
+    // and a background lighter than the foreground shows reversed (black on
+    // light grey as on the adapter, and every highlight made by swapping a
+    // window's colours, which would otherwise look like its text).
+    const int fg = attr & 7;
+    const int bg = (attr >> 4) & 7;
     if (attr & 8) p.attrs |= kBold;
     if (fg == 0 && bg == 0) {
       p.attrs = 0;
-    } else if (fg == 0 && bg == 7) {
+    } else if (kLightness[fg] < kLightness[bg]) {
       p.attrs |= kReverse;
     } else if (fg == 1 && bg == 0) {
       p.attrs |= kUnderline;

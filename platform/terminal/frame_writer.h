@@ -81,9 +81,11 @@ class FrameWriter {
 
   // Appends what makes the terminal show the screen (at its top left, from
   // the row FirstRowShown gives), the cursor where the screen has it when it
-  // is shown. Monochrome (or video
-  // mode 7) shows the monochrome adapter's way: bright as bold, black on
-  // light grey reversed, blue on black underlined, black on black blank.
+  // is shown. Monochrome (or video mode 7) shows the monochrome adapter's
+  // way: bright as bold, blue on black underlined, black on black blank;
+  // and reversed wherever the background is lighter than the foreground
+  // (black on light grey, and the highlights that swap a window's colours),
+  // so that a selection made by colour alone still stands out.
   void Draw(const ScreenMemory& screen, bool mono, std::string& out);
   // Appends a cleared terminal with text at its top left, a line a row (cut
   // to the terminal's width), the cursor hidden.

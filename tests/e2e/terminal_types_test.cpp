@@ -22,6 +22,7 @@
 #include "common/records.h"
 #include "tests/e2e/shell_board.h"
 #include "tests/rig/pty_terminal.h"
+#include "tests/support/monochrome.h"
 
 namespace bwq {
 namespace {
@@ -65,17 +66,15 @@ std::string Mismatch(const rig::Cell& ref, const rig::Cell& cell, Depth depth) {
   int fg = ref.fg, bg = ref.bg;
   bool bold = false, reverse = false, underline = false, blink = ref.blink;
   if (depth == Depth::kMono) {
-    // The monochrome adapter's way: bright bold, black on light grey
-    // reversed, blue on black underlined, black on black blank; no colours.
-    const int low = ref.fg & 7;
-    bold = ref.fg >= 8;
-    if (low == 0 && ref.bg == 0) {
+    // The monochrome way (tests/support/monochrome.h); no colours.
+    const testing::MonoLook look =
+        testing::MonoLookOf(static_cast<uint8_t>(((ref.bg & 7) << 4) | (ref.fg & 15)));
+    bold = look.bold;
+    reverse = look.reverse;
+    underline = look.underline;
+    if (look.blank) {
       glyph = " ";
-      bold = blink = false;
-    } else if (low == 0 && ref.bg == 7) {
-      reverse = true;
-    } else if (low == 1 && ref.bg == 0) {
-      underline = true;
+      blink = false;
     }
     fg = bold ? 15 : 7;
     bg = 0;

@@ -15,6 +15,7 @@
 
 #include "platform/cp437.h"
 #include "platform/screen_memory.h"
+#include "tests/support/monochrome.h"
 
 namespace bwq {
 namespace {
@@ -219,6 +220,13 @@ class Emulated {
     vterm_screen_flush_damage(screen_);
   }
 
+  // The attributes of a 1-based cell.
+  VTermScreenCellAttrs AttrsAt(int row, int col) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    return cell.attrs;
+  }
+
   // The cells that differ from s (from its row first + 1 on the terminal's
   // top row), at most a few of them; empty when none.
   std::string Differences(const ScreenMemory& s, int colours, bool mono, int first = 0) const {
@@ -236,12 +244,12 @@ class Emulated {
         const char32_t got = cell.chars[0] ? cell.chars[0] : U' ';
         bool ok = got == want;
         if (mono) {
-          const int fg = attr & 7, bg = (attr >> 4) & 7;
           ok = ok && VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
-          if (fg != 0 || bg != 0) {
-            ok = ok && static_cast<bool>(cell.attrs.bold) == ((attr & 8) != 0) &&
-                 static_cast<bool>(cell.attrs.reverse) == (fg == 0 && bg == 7) &&
-                 (cell.attrs.underline != 0) == (fg == 1 && bg == 0);
+          const testing::MonoLook look = testing::MonoLookOf(attr);
+          if (!look.blank) {
+            ok = ok && static_cast<bool>(cell.attrs.bold) == look.bold &&
+                 static_cast<bool>(cell.attrs.reverse) == look.reverse &&
+                 (cell.attrs.underline != 0) == look.underline;
           }
         } else if (colours == 256) {
           // Brown is the 256-colour one, also behind the text.
@@ -339,6 +347,39 @@ TEST_F(FrameWriterTest, QuickSuccessiveUpdatesLeaveNoStaleCell) {
           }
         }
       }
+    }
+  }
+}
+
+// The highlights of the programs, drawn the monochrome way (a monochrome
+// terminal, NO_COLOR, video mode 7) and read back through the emulator:
+// each is reversed or underlined where the text beside it is not.
+TEST_F(FrameWriterTest, MonochromeShowsEveryHighlight) {
+  struct Case {
+    const char* what;
+    uint8_t selected, neighbour;
+  };
+  const Case cases[] = {
+      {"bar and pull-down items", 0x70, 0x17},
+      {"a record list on light cyan on blue (colours swapped)", 0x39, 0x1B},
+      {"a record list on yellow on blue", 0x69, 0x1E},
+      {"the picker on yellow on blue (inverse)", 0x61, 0x1E},
+      {"a search match on yellow on black", 0x60, 0x0E},
+      {"a search match on white on blue", 0x71, 0x1F},
+  };
+  for (const char* type : {"xterm-256color", "vt100"}) {
+    Open(type);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(type) + ": " + c.what);
+      Emulated term(25, 80);
+      screen.Clear(' ', c.neighbour);
+      Fill(5, 10, 20, c.selected, 'x');
+      Fill(6, 10, 20, c.neighbour, 'x');
+      term.Feed(Update(true));
+      EXPECT_EQ(term.Differences(screen, 0, true), "");
+      const VTermScreenCellAttrs a = term.AttrsAt(5, 10), b = term.AttrsAt(6, 10);
+      EXPECT_TRUE((a.reverse && !b.reverse) || (a.underline && !b.underline));
+      writer->Invalidate();
     }
   }
 }
