@@ -160,7 +160,12 @@ std::string Job::Start(const Target& target) {
     }
     case Target::Kind::kFile: {
       out_ = open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-      if (out_ >= 0) return {};
+      if (out_ >= 0) {
+        struct stat st {};
+        file_start_ = fstat(out_, &st) == 0 ? st.st_size : -1;
+        file_written_ = 0;
+        return {};
+      }
       if (errno == ENOENT)
         return failure_ = target.path + " cannot be made: its folder does not exist";
       return failure_ = target.path + " cannot be written: " + Reason(errno);
@@ -259,6 +264,7 @@ long Job::Write(std::string_view bytes, int wait_ms) {
     ssize_t put = write(out_, bytes.data() + done, bytes.size() - done);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
+      file_written_ += put;
       continue;
     }
     if (put < 0 && errno == EINTR) continue;
@@ -343,6 +349,15 @@ std::string Job::Finish(const std::function<bool()>& stop) {
 }
 
 void Job::Cancel() {
+  if (kind_ == Target::Kind::kFile && out_ >= 0 && file_start_ >= 0) {
+    // The part of a job is taken back out of the file, so that the file
+    // never holds it as if it were a whole job.
+    struct stat st {};
+    if (fstat(out_, &st) == 0 && st.st_size == file_start_ + file_written_) {
+      int ignored = ftruncate(out_, file_start_);  // else the part stays
+      (void)ignored;
+    }
+  }
   // A command whose input is not complete is ended before its input is
   // closed: seeing the end of its input, it would print the part it has as
   // a whole job. One that has had it all gets a second to end by itself.

@@ -68,7 +68,8 @@ class Job {
   // Stops the job: a command that has not had the whole text is ended (its
   // process group) before its input is closed, so that it never prints the
   // part it has; one that has had it all gets a second to end by itself and
-  // is then stopped.
+  // is then stopped. A file is given back the size it had before the job
+  // (unless something else has written to it meanwhile).
   void Cancel();
 
  private:
@@ -78,6 +79,8 @@ class Job {
 
   Target::Kind kind_ = Target::Kind::kNone;
   int out_ = -1;
+  off_t file_start_ = 0;  // kFile: its size when the job began
+  off_t file_written_ = 0;
   int err_ = -1;
   pid_t pid_ = -1;
   std::string first_error_line_;

@@ -23,6 +23,9 @@ class PrintListTest : public ::testing::Test {
   void SetUp() override {
     settings::ResetRegistry();
     printer::RegisterSettings();
+    // The console's window the whole screen: the status row is row 24.
+    crt::Reset();
+    InitWindows();
   }
   void TearDown() override {
     settings::ResetRegistry();
@@ -57,8 +60,8 @@ class PrintListTest : public ::testing::Test {
   HeadlessHost host;
 };
 
-// Esc pressed while the list goes out: the printer keeps the whole lines it
-// was given before, no more, and the rest of the list is never asked for.
+// Esc pressed while the list goes out: the rest of the list is never asked
+// for, and a file is left as it was before the job.
 TEST_F(PrintListTest, EscStopsTheListPartWay) {
   UsePrinter("file = " + dir.Path("printed.txt"));
   long asked = 0;
@@ -71,7 +74,8 @@ TEST_F(PrintListTest, EscStopsTheListPartWay) {
   EXPECT_EQ(outcome.failure, "");
   EXPECT_GT(outcome.lines, 0);
   EXPECT_LT(asked, 100000);
-  EXPECT_EQ(dir.ReadFile("printed.txt"), FirstLines(outcome.lines));
+  // The part is taken back out of the file: it holds whole jobs only.
+  EXPECT_EQ(dir.ReadFile("printed.txt"), "");
   EXPECT_EQ(PrintReport(outcome, "Printed."),
             "Printing cancelled after " + std::to_string(outcome.lines) + " lines.");
   EXPECT_EQ(host.device.Pending(), 0u);
@@ -156,7 +160,6 @@ TEST_F(PrintListTest, ControlBytesPrintAsTheScreenShowsThem) {
 // A report too long for the status row is shown whole, wrapped in the
 // window, before the row gets its first sentence.
 TEST_F(PrintListTest, ALongReportIsWrappedNeverCut) {
-  InitWindows();
   OpenWindow(5, 10, 10, 40, 0x1F, 0x1F, 1, 8, 0, 0);
   PrintOutcome outcome;
   outcome.lines = 12;
