@@ -19,6 +19,9 @@ constexpr std::size_t kMaxTail = 126;  // what the PSP holds before its carriage
 // DOSBox's own drive, with its commands.
 constexpr char kDosboxDrive = 'Z';
 
+constexpr const char* kNotADosName =
+    " is no DOS name (up to 8 letters or digits, a dot and 3 more)";
+
 bool IsDosNameChar(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
@@ -31,13 +34,14 @@ std::optional<std::string> DosName(std::string_view name) {
   const std::string_view ext =
       dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return std::nullopt;
-  if (dot != std::string_view::npos && ext.empty()) return std::nullopt;
+  if (dot != std::string_view::npos && (ext.empty() || ext.find('.') != std::string_view::npos)) {
+    return std::nullopt;
+  }
   std::string out;
   for (char c : name) {
     if (c != '.' && !IsDosNameChar(c)) return std::nullopt;
     out += dos::UpperCase(c);
   }
-  if (ext.find('.') != std::string_view::npos) return std::nullopt;
   return out;
 }
 
@@ -56,11 +60,17 @@ char FreeLetter(const std::string& taken) {
   return 0;
 }
 
+// Text as a line of a batch file has it: a percent sign, which would start
+// a variable's name, doubled.
+std::string InBatch(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c == '%' ? std::string("%%") : std::string(1, c);
+  return out;
+}
+
 // A mount line of the configuration's [autoexec], which runs as a batch file.
 std::string MountLine(char letter, const std::string& host_dir) {
-  std::string dir;
-  for (char c : host_dir) dir += c == '%' ? std::string("%%") : std::string(1, c);
-  return "mount " + std::string(1, letter) + " \"" + dir + "\" > nul\n";
+  return "mount " + std::string(1, letter) + " \"" + InBatch(host_dir) + "\" > nul\n";
 }
 
 std::string DirectoryOf(const std::string& host_path) {
@@ -98,12 +108,10 @@ std::string Configuration(const std::string& mounts, bool headless) {
 // work drive before DOSBox ends.
 std::string Batch(const std::string& cwd, const std::string& program, bool is_batch,
                   const std::string& tail, char work) {
-  std::string tail_line;
-  for (char c : tail) tail_line += c == '%' ? std::string("%%") : std::string(1, c);
   std::string b = "@echo off\r\n";
   b += cwd.substr(0, 2) + "\r\n";
   b += "cd " + cwd.substr(2) + "\r\n";
-  b += (is_batch ? "call " : "") + program + tail_line + "\r\n";
+  b += (is_batch ? "call " : "") + program + InBatch(tail) + "\r\n";
   b += "set BWQRC=0\r\n";
   for (int code = 1; code <= 255; ++code) {
     b += "if errorlevel " + std::to_string(code) + " set BWQRC=" + std::to_string(code) + "\r\n";
@@ -154,7 +162,7 @@ std::optional<std::string> DosPathOf(const std::string& host_path, std::string& 
     }
   }
   if (!best) {
-    error = host_path + " is on no drive of BWQ_DRIVES";
+    error = VisibleUtf8(host_path) + " is on no drive of BWQ_DRIVES";
     return std::nullopt;
   }
   std::string path = std::string(1, best) + ":";
@@ -169,8 +177,7 @@ std::optional<std::string> DosPathOf(const std::string& host_path, std::string& 
     const std::string_view name = rest.substr(0, slash);
     std::optional<std::string> dos = DosName(name);
     if (!dos) {
-      error = "\"" + VisibleUtf8(name) + "\" in " + VisibleUtf8(host_path) +
-              " is no DOS name (up to 8 letters or digits, a dot and 3 more)";
+      error = "\"" + VisibleUtf8(name) + "\" in " + VisibleUtf8(host_path) + kNotADosName;
       return std::nullopt;
     }
     path += "\\" + *dos;
@@ -224,8 +231,7 @@ Plan MakePlan(const Request& request) {
     std::optional<std::string> name = DosName(base);
     const char own = FreeLetter(std::string(1, work));
     if (!name) {
-      plan.error = "the program's name \"" + VisibleUtf8(base) +
-                   "\" is no DOS name (up to 8 letters or digits, a dot and 3 more)";
+      plan.error = "the program's name \"" + VisibleUtf8(base) + "\"" + kNotADosName;
       return plan;
     }
     if (!own) {
