@@ -118,9 +118,10 @@ class ProgramConventionsTest : public ::testing::Test {
 };
 
 // In an empty directory, with and without a terminal: the text on standard
-// output, exit code 0, no screen taken and no file made.
+// output, exit code 0, no screen taken and no file made (the DOS runner
+// answers them alike).
 TEST_F(ProgramConventionsTest, HelpAndVersionTouchNeitherScreenNorFiles) {
-  for (const std::string program : {"bwquen35", "quenmenu", "quencfg"}) {
+  for (const std::string program : {"bwquen35", "quenmenu", "quencfg", "bwq-dosbox"}) {
     for (const std::string option : {"--help", "--version"}) {
       SCOPED_TRACE(program + " " + option);
       const bool help = option == "--help";
