@@ -16,6 +16,7 @@
 #include "shell/shell_state.h"
 #include "shell/views/entries.h"
 #include "shell/views/layouts.h"
+#include "shell/views/long_pass.h"
 #include "shell/views/pack.h"
 #include "shell/views/print_list.h"
 #include "shell/views/ratio_pass.h"
@@ -121,11 +122,11 @@ void CheckRatios(const layout::Layout& users) {
     if (ratio) break;
     wrong = "Type two whole numbers, as 1:5";
   }
-  RatioResult result = RunRatioPass(store, *ratio, kRatioLockLimit, [](long i, long count) {
-    if (i % 64 == 0 || i + 1 == count) {
-      WriteRow(3, "Checking " + std::to_string(i + 1) + " of " + std::to_string(count));
-    }
+  LongPass pass([](long done, long count) {
+    WriteRow(3, "Checked " + std::to_string(done) + " of " + std::to_string(count));
+    WriteRow(4, "Esc stops");
   });
+  RatioResult result = RunRatioPass(store, *ratio, kRatioLockLimit, &pass);
 
   const std::string over = std::to_string(ratio->uploads) + ":" + std::to_string(ratio->downloads);
   std::vector<std::string> lines;
@@ -145,6 +146,10 @@ void CheckRatios(const layout::Layout& users) {
     footer += "; " + std::to_string(result.skipped.size()) + " in use by another node passed over";
   }
   if (result.error != 0) footer += "; stopped by DOS error " + std::to_string(result.error);
+  if (result.cancelled) {
+    footer += "; stopped by Esc at " + std::to_string(result.looked_at) + " of " +
+              std::to_string(store.Count());
+  }
   OpenWindow(3, 3, 21, 76, MakeAttr(14, 1), MakeAttr(14, 1), 2, 8, 2, 0);
   FrameTitle(2, MakeAttr(14, 4), "[ Ratio " + over + " ]");
   ShowList(lines, footer);
@@ -209,7 +214,17 @@ void PackUsers() {
   crt::ClrScr();
   int err = 0;
   const long count = store.Count();
-  const long deleted = CountDeleted(store, err);
+  LongPass pass([&](long done, long total) {
+    WriteRow(2, " Counting the records marked deleted: " + std::to_string(done) + " of " +
+                    std::to_string(total) + ", Esc stops");
+  });
+  const long deleted = CountDeleted(store, err, &pass);
+  if (pass.Cancelled()) {
+    WriteRow(2, " Counting stopped by Esc: nothing was packed.");
+    WriteRow(4, " <<< Press Any Key To Continue >>>");
+    editor::WaitForKeyPress();
+    return;
+  }
   if (err != 0) {
     ShowNotice(users->file + " cannot be read (DOS error " + std::to_string(err) + ").");
     return;

@@ -320,7 +320,7 @@ std::string_view StepText(PackStep step) {
   }
 }
 
-long CountDeleted(const RecordStore& store, int& err) {
+long CountDeleted(const RecordStore& store, int& err, LongPass* pass) {
   err = 0;
   const layout::Layout& layout = store.Layout();
   const fields::Field* deleted = layout.Get(layout.deleted);
@@ -329,6 +329,7 @@ long CountDeleted(const RecordStore& store, int& err) {
   long marked = 0;
   std::vector<uint8_t> run;
   for (long first = 0; first < count; first += kRunRecords) {
+    if (pass && !pass->Going(first, count)) return marked;
     long done = 0;
     err = store.ReadRun(first, std::min(kRunRecords, count - first), run, done);
     if (err != 0) return marked;

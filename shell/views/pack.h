@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "shell/views/long_pass.h"
 #include "shell/views/record_store.h"
 
 namespace bwq::shell::views {
@@ -39,8 +40,9 @@ struct PackResult {
 using PackFault = std::function<int(PackStep)>;
 
 // Records marked deleted in the store (its layout names the mark); err is
-// set when the file cannot be read.
-long CountDeleted(const RecordStore& store, int& err);
+// set when the file cannot be read. Esc stops the count through pass, when
+// given (the count so far is given then).
+long CountDeleted(const RecordStore& store, int& err, LongPass* pass = nullptr);
 
 // What the pack may ask of the file system; tests stand in one without
 // unnamed files or hard links with it.

@@ -24,8 +24,7 @@ std::optional<Ratio> ParseRatio(std::string_view typed) {
   return r;
 }
 
-RatioResult RunRatioPass(const RecordStore& store, Ratio ratio, uint16_t limit,
-                         const std::function<void(long, long)>& progress) {
+RatioResult RunRatioPass(const RecordStore& store, Ratio ratio, uint16_t limit, LongPass* pass) {
   RatioResult result;
   const layout::Layout& layout = store.Layout();
   const fields::Field* up = layout.Get(layout.uploads);
@@ -34,14 +33,22 @@ RatioResult RunRatioPass(const RecordStore& store, Ratio ratio, uint16_t limit,
   const fields::Field* key = layout.KeyField();
   if (!up || !down) return result;
   const long count = store.Count();
+  auto going = [&](long i) {
+    if (!pass || pass->Going(i, count)) return true;
+    result.cancelled = true;
+    result.looked_at = i;
+    return false;
+  };
+  result.looked_at = count;
   for (long i = 0; i < count; ++i) {
-    if (progress) progress(i, count);
+    if (!going(i)) return result;
     dos::RangeLock lock;
     int err = store.Lock(i, dos::LockKind::kShared, 0, lock);
     if (err == dos::kLockViolation) {
       const double start = SecondsOfDay();
       while (err == dos::kLockViolation && !TimedOut(start, limit)) {
         crt::Delay(kRetryMs);
+        if (!going(i)) return result;
         err = store.Lock(i, dos::LockKind::kShared, 0, lock);
       }
       if (err == dos::kLockViolation) {
@@ -53,6 +60,7 @@ RatioResult RunRatioPass(const RecordStore& store, Ratio ratio, uint16_t limit,
     if (err == 0) err = store.Read(i, r);
     if (err != 0) {
       result.error = err;
+      result.looked_at = i;
       return result;
     }
     lock.Release();

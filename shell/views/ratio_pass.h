@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/views/long_pass.h"
 #include "shell/views/record_store.h"
 
 namespace bwq::shell::views {
@@ -35,14 +35,17 @@ struct RatioResult {
   std::vector<long> skipped;  // held by another node past the limit
   long checked = 0;           // users checked: records neither deleted nor skipped
   int error = 0;              // a DOS error that ended the pass early
+  bool cancelled = false;     // stopped by Esc
+  long looked_at = 0;         // records gone through, to the end or to Esc
 };
 
 // How long a locked record is waited for, in seconds.
 constexpr uint16_t kRatioLockLimit = 5;
 
-// progress(index, count) is called before each record. Deleted records are
-// passed over. Needs a layout that names uploads and downloads.
+// Deleted records are passed over. The pass looks for Esc and shows how far
+// it got through pass, when given, before each record and while it waits
+// for one. Needs a layout that names uploads and downloads.
 RatioResult RunRatioPass(const RecordStore& store, Ratio ratio, uint16_t limit,
-                         const std::function<void(long, long)>& progress = {});
+                         LongPass* pass = nullptr);
 
 }  // namespace bwq::shell::views

@@ -15,6 +15,7 @@
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
 #include "screen/lock_wait.h"
+#include "shell/views/long_pass.h"
 #include "shell/views/print_list.h"
 #include "shell/views/record_store.h"
 #include "shell/views/view_text.h"
@@ -390,7 +391,15 @@ class RecordEditor {
     if (!answer) return false;
     std::string typed = DropTrailingBlanks(*answer);
     if (typed.empty()) return false;
-    long found = LocateKey(store_, typed, current_ + 1);
+    LongPass pass([&](long done, long total) {
+      Line(Height() - 1, " Locating: " + std::to_string(done) + " of " + std::to_string(total) +
+                             " records searched, Esc stops");
+    });
+    long found = LocateKey(store_, typed, current_ + 1, &pass);
+    if (pass.Cancelled()) {
+      message_ = "Locate stopped by Esc.";
+      return false;
+    }
     if (found < 0) {
       message_ = "No " + KeyName() + " holds \"" + typed + "\".";
       return false;
@@ -653,7 +662,7 @@ std::string_view KeyText(const Field& key, std::span<const uint8_t> record, std:
 
 }  // namespace
 
-long LocateKey(const RecordStore& store, std::string_view text, long from) {
+long LocateKey(const RecordStore& store, std::string_view text, long from, LongPass* pass) {
   const layout::Layout& layout = store.Layout();
   const Field* key = layout.KeyField();
   const long count = store.Count();
@@ -663,8 +672,10 @@ long LocateKey(const RecordStore& store, std::string_view text, long from) {
   std::vector<uint8_t> run;
   std::string shown;
   // From `from` to the end, then from the start to `from`.
+  long searched = 0;
   for (auto [first, last] : {std::pair{from, count}, std::pair{0L, from}}) {
-    for (long at = first; at < last; at += kLocateRun) {
+    for (long at = first; at < last; at += kLocateRun, searched += kLocateRun) {
+      if (pass && !pass->Going(std::min(searched, count), count)) return -1;
       long got = 0;
       if (store.ReadRun(at, std::min(kLocateRun, last - at), run, got) != 0) return -1;
       for (long i = 0; i < got; ++i) {

@@ -26,9 +26,12 @@ struct EditorOptions {
 void RunRecordEditor(const layout::Layout& layout, const EditorOptions& options);
 
 // Case-blind search of the key field from record `from` on, wrapping round
-// to the records before it; -1 when no key holds text. Reads in runs.
+// to the records before it; -1 when no key holds text, or when Esc stopped
+// the search through pass (when given). Reads in runs.
 class RecordStore;
-long LocateKey(const RecordStore& store, std::string_view text, long from);
+class LongPass;
+long LocateKey(const RecordStore& store, std::string_view text, long from,
+               LongPass* pass = nullptr);
 // The record other than except whose key field is text, without regard to
 // case, among those not marked deleted; -1 when none. Reads in runs.
 long FindKey(const RecordStore& store, std::string_view text, long except);

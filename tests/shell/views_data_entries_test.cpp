@@ -7,10 +7,13 @@
 #include "platform/console.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/paths.h"
+#include "platform/host.h"
+#include "platform/keys.h"
 #include "screen/kit.h"
 #include "shell/shell_state.h"
 #include "shell/views/entries.h"
 #include "shell/views/layouts.h"
+#include "shell/views/long_pass.h"
 #include "tests/platform/other_node_lock.h"
 #include "tests/shell/views_fixture.h"
 #include "tests/support/screen_rows.h"
@@ -116,6 +119,78 @@ TEST_F(DataEntriesTest, PackUsersRefusesWhileARecordIsInUse) {
   EXPECT_THROW(PackUsers(), OutOfKeys);
   EXPECT_TRUE(Shows("A record is in use by another node: nothing was packed.")) << Screen25();
   EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
+}
+
+// Time that runs on a millisecond at every look at the clock, as it does
+// while a pass reads a large file.
+class RunningTime : public TimeSource {
+ public:
+  explicit RunningTime(VirtualTime& time) : time_(time) {}
+  int64_t NowMs() override { return time_.now_ms += 1; }
+
+ private:
+  VirtualTime& time_;
+};
+
+TEST_F(DataEntriesTest, ALongPassLooksForEscAndShowsHowFarItGotAfterASecond) {
+  RunningTime running(host.time);
+  host::Install(&host.device, &running);
+  // Shown from one second on, at every look; the keys are left alone.
+  std::vector<std::pair<int64_t, long>> shown;
+  LongPass shows([&](long done, long) { shown.emplace_back(host.time.now_ms, done); });
+  int64_t started = host.time.now_ms;
+  long done = 0;
+  while (host.time.now_ms - started < 1500 && shows.Going(done, 1000000)) ++done;
+  EXPECT_FALSE(shows.Cancelled());
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_GE(shown.front().first - started, LongPass::kShowAfterMs);
+  EXPECT_LT(shown.front().first - started, LongPass::kShowAfterMs + 100);
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_LE(shown[i].first - shown[i - 1].first, 100);
+    EXPECT_GT(shown[i].second, shown[i - 1].second);
+  }
+  // Esc, among other keys, is seen within a tenth of a second; a pass
+  // shorter than a look leaves the keys alone.
+  LongPass short_one;
+  host.device.Type("a\x1b");
+  EXPECT_TRUE(short_one.Going(0, 10));
+  EXPECT_EQ(host.device.Pending(), 2u);
+  LongPass stopped;
+  started = host.time.now_ms;
+  while (stopped.Going(done, 1000000) && host.time.now_ms - started < 1000) ++done;
+  EXPECT_TRUE(stopped.Cancelled());
+  EXPECT_LE(host.time.now_ms - started, 100);
+  EXPECT_FALSE(stopped.Going(done, 1000000));
+  host::Install(&host.device, &host.time);
+}
+
+// Esc stops the ratio pass, locate and the count before packing on a users
+// file of two million (sparse) records, each within its first tenth of a
+// second.
+TEST_F(DataEntriesTest, EscStopsEveryLongPassOverALargeFile) {
+  const long records = 2000000;
+  std::filesystem::resize_file(dir.Path("work/USERS.BBS"), 16 + records * 48);
+  RunningTime running(host.time);
+  host::Install(&host.device, &running);
+
+  host.device.Type("1:2\r\x1b");
+  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  EXPECT_TRUE(Shows("; stopped by Esc at ")) << Screen25();
+  EXPECT_TRUE(Shows(" of 2000000")) << Screen25();
+
+  InitWindows();
+  ASSERT_TRUE(OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0));
+  dir.Cd("work");
+  host.device.Type("\x1b");
+  EXPECT_THROW(PackUsers(), OutOfKeys);
+  EXPECT_TRUE(Shows("Counting stopped by Esc: nothing was packed.")) << Screen25();
+
+  crt::ClrScr();
+  host.device.TypeExtended(key::kF5);
+  host.device.Type("nobody\r\x1b");
+  EXPECT_THROW(ViewChgUsers(), OutOfKeys);
+  EXPECT_TRUE(Shows("Locate stopped by Esc.")) << Screen25();
+  host::Install(&host.device, &host.time);
 }
 
 // A FIFO in the users file's place is refused at once by every entry that
