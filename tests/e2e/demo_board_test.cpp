@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -42,6 +43,26 @@ TEST_F(DemoBoardTest, AKeptBoardStartsAgainAsTheShellLeftIt) {
     EXPECT_EQ(dir.ReadFile("c/bw/FAREAS.BBS"), std::string(96, 'a'));
     EXPECT_EQ(dir.ReadFile("c/bw/BWQuen.ini"), ini);
   }
+}
+
+// A kept board is filled only with what is missing: a BWQuen.ini the sysop
+// edited (its [printer] section taken out, to print with lp) and a log he
+// changed stay byte for byte; a file he removed comes back.
+TEST_F(DemoBoardTest, AKeptBoardIsFilledOnlyWithWhatIsMissing) {
+  ASSERT_EQ(MakeBoard(), 0) << dir.ReadFile("out");
+  std::string ini = dir.ReadFile("c/bw/BWQuen.ini");
+  const std::size_t printer = ini.find("\n[printer]");
+  ASSERT_NE(printer, std::string::npos) << ini;
+  ini.erase(printer);
+  dir.WriteFile("c/bw/BWQuen.ini", ini);
+  dir.WriteFile("c/bw/work/HOLLASOP.LOG", "my own log\r\n");
+  const std::string news = dir.ReadFile("c/bw/BWNEWS.TXT");
+  ASSERT_EQ(std::remove(dir.Path("c/bw/BWNEWS.TXT").c_str()), 0);
+
+  ASSERT_EQ(MakeBoard(), 0) << dir.ReadFile("out");
+  EXPECT_EQ(dir.ReadFile("c/bw/BWQuen.ini"), ini);
+  EXPECT_EQ(dir.ReadFile("c/bw/work/HOLLASOP.LOG"), "my own log\r\n");
+  EXPECT_EQ(dir.ReadFile("c/bw/BWNEWS.TXT"), news);
 }
 
 }  // namespace
