@@ -42,7 +42,7 @@ std::string TakePrinterKey(std::string_view key, std::string_view value) {
   if (value.empty()) return "needs a value";
   if (key == "command" && dos::SplitCommandTail(value).empty()) return "names no program";
   if (key != "command" && value.front() != '/')
-    return "\"" + std::string(value) + "\" is not an absolute path";
+    return std::string("\"").append(value).append("\" is not an absolute path");
   int set = !c.command.empty() + !c.device.empty() + !c.file.empty() - !slot->empty();
   if (set > 0) return "only one of command, device and file may be set";
   *slot = std::string(value);

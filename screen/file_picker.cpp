@@ -25,7 +25,8 @@ std::string Row(const FileEntry& e, int width) {
                 static_cast<long long>(e.size), t ? t->tm_year + 1900 : 0, t ? t->tm_mon + 1 : 0,
                 t ? t->tm_mday : 0, t ? t->tm_hour : 0, t ? t->tm_min : 0);
   int name_width = std::max(1, width - 2 - static_cast<int>(std::string_view(tail).size()));
-  std::string row = " " + e.name.substr(0, static_cast<std::size_t>(name_width));
+  std::string row(" ");
+  row.append(e.name, 0, static_cast<std::size_t>(name_width));
   row.resize(static_cast<std::size_t>(name_width) + 1, ' ');
   row += tail;
   row.resize(static_cast<std::size_t>(width), ' ');

@@ -16,7 +16,9 @@ std::string LockWaitLine::Text(std::string_view what, int64_t seconds) {
 }
 
 void LockWaitLine::Show(int64_t seconds) {
-  std::string text = " " + Text(what_, seconds);
+  // Appended, not " " + Text(...): GCC 12 warns falsely of overlap (-Wrestrict)
+  // where a literal is put before a temporary string.
+  std::string text = std::string(" ").append(Text(what_, seconds));
   // A narrow place gets the short form, rather than lose "Esc gives up".
   if (text.size() > static_cast<std::size_t>(note_.Width())) {
     text = " " + what_ + " in use: waiting " + std::to_string(seconds) + " s, Esc gives up";

@@ -128,14 +128,18 @@ std::optional<std::string> DosTail(const std::vector<std::string>& words, std::s
   for (const std::string& word : words) {
     std::optional<std::string> dos = Utf8ToCp437(word);
     if (!dos) {
-      error = "\"" + VisibleUtf8(word) + "\" has a character that code page 437 lacks";
+      error = std::string("\"")
+                  .append(VisibleUtf8(word))
+                  .append("\" has a character that code page 437 lacks");
       return std::nullopt;
     }
     bool quote = dos->empty();
     for (char c : *dos) {
       const auto byte = static_cast<unsigned char>(c);
       if (byte < 32 || byte == 127 || c == '"') {
-        error = "\"" + VisibleUtf8(word) + "\" holds a character DOS cannot take in a tail";
+        error = std::string("\"")
+                    .append(VisibleUtf8(word))
+                    .append("\" holds a character DOS cannot take in a tail");
         return std::nullopt;
       }
       quote = quote || c == ' ' || c == '<' || c == '>' || c == '|';
@@ -177,7 +181,11 @@ std::optional<std::string> DosPathOf(const std::string& host_path, std::string& 
     const std::string_view name = rest.substr(0, slash);
     std::optional<std::string> dos = DosName(name);
     if (!dos) {
-      error = "\"" + VisibleUtf8(name) + "\" in " + VisibleUtf8(host_path) + kNotADosName;
+      error = std::string("\"")
+                  .append(VisibleUtf8(name))
+                  .append("\" in ")
+                  .append(VisibleUtf8(host_path))
+                  .append(kNotADosName);
       return std::nullopt;
     }
     path += "\\" + *dos;

@@ -121,7 +121,8 @@ FrameWriter::FrameWriter(const TermCaps& caps, int colours) : caps_(caps), colou
   reset_ = Sgr{caps.sgr0, {}};
   if (caps.sgr0.find("\x1b[m") != std::string::npos ||
       caps.sgr0.find("\x1b[0m") != std::string::npos) {
-    reset_.param = "0";
+    // Not = "0": GCC 12 warns falsely of overlapping copies (-Wrestrict) there.
+    reset_.param.assign(1, '0');
   }
   bold_ = sgr(caps.bold);
   blink_ = sgr(caps.blink);

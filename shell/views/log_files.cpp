@@ -18,7 +18,7 @@ std::string TakeLogKey(std::string_view key, std::string_view value) {
     if (kLogFiles[i].key != key) continue;
     if (value.empty()) return "needs a file name";
     std::optional<std::string> dos_name = Utf8ToCp437(value);
-    if (!dos_name) return "\"" + std::string(value) + "\" is not a DOS file name";
+    if (!dos_name) return std::string("\"").append(value).append("\" is not a DOS file name");
     Chosen()[i] = *dos_name;
     return {};
   }

@@ -54,7 +54,11 @@ std::optional<std::string> NeedsLayout(int k, std::string_view section) {
     default:
       return std::nullopt;
   }
-  return " " + std::string(doing) + " needs [" + std::string(section) + "] in BWQuen.ini.";
+  return std::string(" ")
+      .append(doing)
+      .append(" needs [")
+      .append(section)
+      .append("] in BWQuen.ini.");
 }
 
 void RawViewHelp(std::string_view section) {

@@ -439,16 +439,20 @@ TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
 
   // What the status line says of a failure before, and part-way, and of Esc.
   const struct {
-    PrintOutcome outcome;
+    long lines;
+    bool cancelled;
+    std::string failure;
     std::string said;
   } cases[] = {
-      {{0, false, "lp: no such printer"}, " Not printed: lp: no such printer"},
-      {{3, false, "exit status 3: out of paper"},
+      {0, false, "lp: no such printer", " Not printed: lp: no such printer"},
+      {3, false, "exit status 3: out of paper",
        " Printing failed after 3 lines: exit status 3: out of paper"},
-      {{1, true, ""}, " Printing cancelled after 1 line."},
+      {1, true, "", " Printing cancelled after 1 line."},
   };
   for (const auto& c : cases) {
-    SetListPrinter([&](const LineSource&) { return c.outcome; });
+    SetListPrinter([&](const LineSource&) {
+      return PrintOutcome{c.lines, c.cancelled, c.failure};
+    });
     host.device.TypeExtended(key::kF7);
     RunUntilKeysEnd();
     EXPECT_EQ(Row(18), c.said);
