@@ -232,8 +232,8 @@ TEST(TerminalDemo, SmallTerminalAsksToBeEnlargedDropsKeysAndRepaintsWhenItIs) {
   ASSERT_SHOWS(t, "Please enlarge the terminal to 80x24 (it is 70x20).");
   EXPECT_TRUE(t.WaitForTextAt(2, 1, "Ctrl-C ends the program")) << t.Dump();
   EXPECT_FALSE(t.HasText("Lima"));
-  t.SendKey(Key::kDown);
-  t.Send("\r");
+  // Both keys are read under the message before the terminal grows.
+  ASSERT_TRUE(t.SendAndWaitRead(KeyBytes(Key::kDown) + "\r")) << t.Dump();
   t.Resize(25, 80);
   ASSERT_TRUE(t.WaitUntil([&] { return !t.HasText("Please enlarge") && t.At(25, 43).utf8 == "U"; }))
       << t.Dump();

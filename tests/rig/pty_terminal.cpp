@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "platform/cp437.h"
 
@@ -376,6 +377,28 @@ void PtyTerminal::Send(std::string_view bytes) {
 
 void PtyTerminal::SendKey(Key key) {
   Send(KeyBytes(key));
+}
+
+namespace {
+
+// The bytes a process has read so far (its rchar), or -1.
+long long BytesReadBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return -1;
+}
+
+}  // namespace
+
+bool PtyTerminal::SendAndWaitRead(std::string_view bytes, int timeout_ms) {
+  const long long before = BytesReadBy(impl_->pid);
+  Send(bytes);
+  if (before < 0) return false;
+  const auto wanted = before + static_cast<long long>(bytes.size());
+  return WaitUntil([&] { return BytesReadBy(impl_->pid) >= wanted; }, timeout_ms);
 }
 
 namespace {

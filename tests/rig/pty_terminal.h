@@ -122,6 +122,11 @@ class PtyTerminal {
 
   void Send(std::string_view bytes);
   void SendKey(Key key);
+  // Sends the bytes and waits until the program has read as many more (of
+  // its terminal and anything else), so that a key typed before a resize or
+  // a signal is known to have been taken before it. False when the program
+  // has not read them in time.
+  bool SendAndWaitRead(std::string_view bytes, int timeout_ms = kDefaultTimeoutMs);
   // A press and release of the left button, or one step of the wheel, at a
   // 1-based row and column, as the emulator reports them in the mode the
   // program has asked for; gives the bytes sent (none when the program
