@@ -193,19 +193,24 @@ void Delay(int ms) {
   });
 }
 
-bool KeyWithin(int ms) {
+bool KeyWithin(int ms, bool mouse_too) {
   Device& device = CurrentDevice();
-  return RunTicksFor(ms, [&](int wait) { return device.WaitKey(wait); }) || device.WaitKey(0);
+  auto wait = [&](int at_most) {
+    return mouse_too ? device.WaitInput(at_most) : device.WaitKey(at_most);
+  };
+  return RunTicksFor(ms, wait) || wait(0);
 }
 
-bool KeyOrReadable(int fd) {
+bool KeyOrReadable(int fd, bool mouse_too) {
   Device& device = CurrentDevice();
   for (;;) {
     RunDueTicks();
     Flush();
     const int tick = MsToNextUsefulTick();
     bool readable = false;
-    if (device.WaitKeyOrReadable(tick < 0 ? -1 : std::max(tick, 1), fd, readable)) return true;
+    if (device.WaitKeyOrReadable(tick < 0 ? -1 : std::max(tick, 1), fd, readable, mouse_too)) {
+      return true;
+    }
     if (readable) return false;
   }
 }
@@ -216,15 +221,16 @@ void Bell() {
 
 }  // namespace host
 
-bool Device::WaitKeyOrReadable(int timeout_ms, int fd, bool& readable) {
+bool Device::WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, bool mouse_too) {
   readable = false;
-  if (WaitKey(0)) return true;
+  auto wait = [&](int at_most) { return mouse_too ? WaitInput(at_most) : WaitKey(at_most); };
+  if (wait(0)) return true;
   pollfd p{fd, POLLIN, 0};
   if (fd >= 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
     readable = true;
     return false;
   }
-  return WaitKey(timeout_ms);
+  return wait(timeout_ms);
 }
 
 int HandedOver::ReadKey() {

@@ -63,10 +63,10 @@ class Device {
   // Waits at most timeout_ms (negative: without limit) for a key byte; true
   // when one is ready. Time spent here passes on the time source.
   virtual bool WaitKey(int timeout_ms) = 0;
-  // Waits as WaitKey does, and also ends when the descriptor fd turns
-  // readable (false, with readable set). The default, for devices in
-  // virtual time, looks at fd only before the wait.
-  virtual bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable);
+  // Waits as WaitKey does (as WaitInput with mouse_too), and also ends when
+  // the descriptor fd turns readable (false, with readable set). The
+  // default, for devices in virtual time, looks at fd only before the wait.
+  virtual bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, bool mouse_too);
   // Takes the next key byte; only after WaitKey gave true. Mouse events
   // before it are passed over: readers of keys alone never see the mouse.
   virtual int TakeKey() = 0;
@@ -156,11 +156,13 @@ class MouseHeldOff {
 void Delay(int ms);
 // Flushes, then waits at most ms milliseconds for a key, running the timer
 // tick meanwhile; true when one is ready (ReadKey then takes it at once).
-bool KeyWithin(int ms);
+// With mouse_too, a mouse event counts too, for a reader that takes the
+// mouse (ReadInput then takes it).
+bool KeyWithin(int ms, bool mouse_too = false);
 // Flushes, then waits for a key or for the descriptor fd to turn readable
 // (a file watch), without a limit, running the timer tick meanwhile; true
-// when a key is ready, false when fd is.
-bool KeyOrReadable(int fd);
+// when a key (with mouse_too, or a mouse event) is ready, false when fd is.
+bool KeyOrReadable(int fd, bool mouse_too = false);
 void Bell();
 
 // The timer tick. One sink at a time; its ticks run on absolute deadlines

@@ -93,7 +93,11 @@ void WriteItemLine(int row, std::string_view text) {
 int NextCommandKey() {
   int k = crt::ReadKey();
   if (k == 0) return kExtended + crt::ReadKey();
-  return k >= 0 && k <= 255 ? dos::UpperCase(static_cast<uint8_t>(k)) : k;
+  return CommandKeyOf(k);
+}
+
+int CommandKeyOf(int key) {
+  return key >= 0 && key <= 255 ? dos::UpperCase(static_cast<uint8_t>(key)) : key;
 }
 
 void WaitForKeyPress() {

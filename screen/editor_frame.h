@@ -44,6 +44,9 @@ void WriteItemLine(int row, std::string_view text);
 // Waits for one key and gives it folded to upper case; an extended key
 // (0 then its scan code) comes back as kExtended + scan code.
 int NextCommandKey();
+// A key as NextCommandKey gives it, from a character or kExtended + scan
+// code.
+int CommandKeyOf(int key);
 // Waits for one key press and consumes it, both bytes of an extended key.
 void WaitForKeyPress();
 

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "screen/inside.h"
 #include "screen/kit.h"
+#include "screen/list_mouse.h"
 
 namespace bwq {
 namespace {
@@ -83,10 +84,22 @@ std::optional<PickedFile> PickFile(std::string_view heading, bool offer_remember
       std::string row = i < count ? Row(files[i], in.cols) : std::string(in.cols, ' ');
       in.Put(list_top + r, 1, row, i == current ? bar : text);
     }
-    int k = host::ReadKey();
+    const host::Input input = NextKeyOrMouse();
+    if (input.IsMouse()) {
+      long at = current;
+      const ListArea area{in.top + list_top - 1, in.left, list_rows, in.cols};
+      const bool open = MouseInList(input.mouse, area, first, count, at);
+      current = static_cast<int>(at);
+      if (open) {
+        in.Clear(text);
+        return PickedFile{files[current].name, false};
+      }
+      continue;
+    }
+    const int k = input.key >= 256 ? 0 : input.key;
     if (k == key::kEsc) break;
     if (k == key::kEnter || k == 0) {
-      int scan = k == 0 ? host::ReadKey() : 0;
+      const int scan = k == 0 ? input.key - 256 : 0;
       if (k == key::kEnter || (scan == key::kF2 && offer_remember)) {
         in.Clear(text);
         return PickedFile{files[current].name, scan == key::kF2};

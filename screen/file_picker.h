@@ -1,9 +1,9 @@
 // A picker of the regular files of the current directory, drawn inside the
 // top window: newest first, each with its size and date. Up/Down, PgUp/PgDn,
-// Home/End and first letters move; Enter picks the file for this time, F2
-// picks it to be kept from now on (the caller saves that), Esc returns with
-// nothing. The window's frame is left as it is and its inside is cleared
-// again on the way out.
+// Home/End, first letters and the mouse (list_mouse.h) move; Enter, or a
+// click on the selected file, picks the file for this time, F2 picks it to
+// be kept from now on (the caller saves that), Esc returns with nothing. The window's frame is left
+// as it is and its inside is cleared again on the way out.
 #pragma once
 
 #include <cstdint>

@@ -29,6 +29,7 @@
 #include "platform/screen_memory.h"
 #include "screen/kit.h"
 #include "screen/kit_state.h"
+#include "screen/list_mouse.h"
 
 namespace bwq {
 
@@ -78,14 +79,6 @@ int HotMatch(const MenuDef& m, int count, int key, Choosable choosable) {
     }
   }
   return found;
-}
-
-// A key (a character, or 256 + scan code for an extended key) or a mouse
-// event.
-host::Input ReadMenuInput() {
-  host::Input in = host::ReadInput();
-  if (in.key == 0) in.key = 256 + host::ReadKey();
-  return in;
 }
 
 bool LeftClick(const MouseEvent& e) {
@@ -270,7 +263,7 @@ void BarMenu(MenuDef& m) {
   }
 
   for (;;) {
-    const host::Input in = ReadMenuInput();
+    const host::Input in = NextKeyOrMouse();
     int k = in.key;
     if (in.IsMouse()) {
       // A click on an item chooses it as its first letter would.
@@ -337,7 +330,7 @@ void PullDownMenu(MenuDef& m) {
   for (int i = 1; i <= count; ++i) menu.Draw(i, i == sel);
 
   for (;;) {
-    const host::Input in = ReadMenuInput();
+    const host::Input in = NextKeyOrMouse();
     const int k = in.IsMouse() ? menu.KeyOf(in.mouse, sel) : in.key;
     if (k == 0) continue;
     int next = sel;

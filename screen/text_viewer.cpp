@@ -11,12 +11,14 @@
 #include "platform/screen_memory.h"
 #include "screen/inside.h"
 #include "screen/kit.h"
+#include "screen/list_mouse.h"
 
 namespace bwq {
 namespace {
 
 constexpr int kFollowMs = 1000;       // how often a growing file is looked at, unwatched
 constexpr int kSideStep = 8;          // columns per Left/Right
+constexpr int kWheelLines = 3;        // lines per step of the mouse wheel
 constexpr int kStatusWidth = 34;      // the position field on the bottom frame
 constexpr std::size_t kMaxFind = 60;  // characters of a search text
 
@@ -111,17 +113,28 @@ class Viewer {
       // At the end a growing log is followed: at once where the system
       // tells of its changes, else by a look once a second. Elsewhere, and
       // at the end while nothing changes, the viewer sleeps until a key.
-      if (AtEnd() && watch_.Fd() >= 0 && !host::KeyOrReadable(watch_.Fd())) {
+      if (AtEnd() && watch_.Fd() >= 0 && !host::KeyOrReadable(watch_.Fd(), true)) {
         redraw = watch_.TakeChanges() && Follow();
         continue;
       }
-      if (AtEnd() && watch_.Fd() < 0 && !host::KeyWithin(kFollowMs)) {
+      if (AtEnd() && watch_.Fd() < 0 && !host::KeyWithin(kFollowMs, true)) {
         redraw = Follow();
         continue;
       }
-      int k = NextKey();
-      if (k == key::kEsc) return {};
-      Act(k);
+      const host::Input in = NextKeyOrMouse();
+      if (in.IsMouse()) {
+        // The wheel scrolls as a terminal's own does, three lines a step.
+        const bool up = in.mouse.kind == MouseEvent::Kind::kWheelUp;
+        if (up || in.mouse.kind == MouseEvent::Kind::kWheelDown) {
+          for (int i = 0; i < kWheelLines; ++i) up ? Up() : Down();
+        } else {
+          redraw = false;
+        }
+        name_ = file_.LookAtName();
+        continue;
+      }
+      if (in.key == key::kEsc) return {};
+      Act(in.key);
       name_ = file_.LookAtName();
     }
   }

@@ -78,6 +78,9 @@ class FrameWriter {
   // over a focus taller than the terminal the band is the top one unless
   // the cursor is lower.
   static int FirstRowShown(const ScreenMemory& screen, int rows);
+  // The screen row (0-based) on the terminal's top row at the last Draw:
+  // what a mouse report's row is counted from.
+  int FirstRow() const { return first_row_; }
 
   // Appends what makes the terminal show the screen (at its top left, from
   // the row FirstRowShown gives), the cursor where the screen has it when it

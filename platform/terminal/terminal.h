@@ -14,11 +14,14 @@
 // application keys, a scrolling region) are reset before the repaint.
 //
 // Mouse reporting (xterm's, on a terminal whose terminfo entry has the
-// mouse key kmous) is turned on when a menu first waits for input (a
-// program without menus leaves the terminal's own selecting alone), unless
-// the user has turned it off (AllowMouse); it is off while the terminal is
-// handed over, while an answer is typed (Device::HoldMouse) and on every
-// way out, signals and Ctrl-Z included.
+// mouse key kmous) is on while a reader that takes the mouse waits for
+// input (the menus, the record lists, the picker, the viewer) and off once
+// a reader of keys alone waits (forms, prompts, the editors), so that the
+// terminal's own selecting and wheel work there; never on when the user has
+// turned it off (AllowMouse); off while the terminal is handed over, while
+// an answer is typed (Device::HoldMouse) and on every way out, signals and
+// Ctrl-Z included. A report's row is the screen's row under it, also on a
+// terminal that shows a band of the screen.
 //
 // Ctrl-Z (SIGTSTP) is handled here, unless the program was started with it
 // ignored: the handler gives the terminal back as for an ending signal,
@@ -69,7 +72,7 @@ class TerminalDevice : public Device {
 
   void Present(const ScreenMemory& screen) override;
   bool WaitKey(int timeout_ms) override;
-  bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable) override;
+  bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, bool mouse_too) override;
   int TakeKey() override;
   bool WaitInput(int timeout_ms) override;
   bool TakeMouse(MouseEvent& event) override;

@@ -277,7 +277,7 @@ struct TerminalDevice::Impl {
   std::string out;            // bytes for the terminal, sent by Send
   bool mouse_allowed = true;  // the user's choice
   bool mouse = false;         // reporting is used on this terminal
-  bool mouse_read = false;    // a reader has taken the mouse (WaitInput)
+  bool mouse_read = false;    // the last reader to wait takes the mouse (WaitInput)
   int mouse_holds = 0;
 
   bool IsOpen() const { return writer != nullptr; }
@@ -301,10 +301,11 @@ struct TerminalDevice::Impl {
   void Resume();
   // What gives the terminal back, mouse reporting off included.
   std::string LeaveSequence() const;
-  // Asks for mouse reporting on or off as it should be now: on from the
-  // first wait of a reader that takes the mouse (a program without menus
-  // never has it), unless the terminal is handed over or an answer is
-  // being typed.
+  // Asks for mouse reporting on or off as it should be now: on while the
+  // last reader to wait takes the mouse (the menus, lists, the picker, the
+  // viewer; a program without them never has it), off from the wait of a
+  // reader of keys alone (forms, prompts, the editors), and off while the
+  // terminal is handed over or an answer is being typed.
   void SyncMouse();
   // Waits as WaitKey and WaitInput do until ready() holds, or until watched
   // (when not -1) turns readable, which sets readable.
@@ -612,12 +613,18 @@ bool TerminalDevice::Impl::WaitFor(int timeout_ms, bool (KeyDecoder::*ready)() c
 }
 
 bool TerminalDevice::WaitKey(int timeout_ms) {
+  // A reader of keys alone has to wait: the mouse goes to the terminal's
+  // own selecting and wheel. A mere look for a key (no wait), or the second
+  // byte of an extended key, changes nothing.
+  if (timeout_ms != 0 && !impl_->decoder.HasKey()) impl_->mouse_read = false;
   return impl_->WaitFor(timeout_ms, &KeyDecoder::HasKey);
 }
 
-bool TerminalDevice::WaitKeyOrReadable(int timeout_ms, int fd, bool& readable) {
+bool TerminalDevice::WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, bool mouse_too) {
   readable = false;
-  return impl_->WaitFor(timeout_ms, &KeyDecoder::HasKey, fd, &readable);
+  if (mouse_too) impl_->mouse_read = true;
+  return impl_->WaitFor(timeout_ms, mouse_too ? &KeyDecoder::HasInput : &KeyDecoder::HasKey, fd,
+                        &readable);
 }
 
 int TerminalDevice::TakeKey() {
@@ -630,7 +637,11 @@ bool TerminalDevice::WaitInput(int timeout_ms) {
 }
 
 bool TerminalDevice::TakeMouse(MouseEvent& event) {
-  return impl_->decoder.TakeMouse(event);
+  if (!impl_->decoder.TakeMouse(event)) return false;
+  // The row of the screen under the terminal's row, on a terminal that
+  // shows a band of the screen.
+  if (impl_->IsOpen()) event.row += impl_->writer->FirstRow();
+  return true;
 }
 
 void TerminalDevice::HoldMouse(bool hold) {

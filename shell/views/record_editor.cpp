@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
+#include "screen/list_mouse.h"
 #include "screen/lock_wait.h"
 #include "shell/views/long_pass.h"
 #include "shell/views/print_list.h"
@@ -197,8 +198,15 @@ class RecordEditor {
       if (current_ < top_) top_ = current_;
       if (current_ >= top_ + ListRows()) top_ = current_ - ListRows() + 1;
       DrawList(count);
-      int k = editor::NextCommandKey();
+      const host::Input input = NextKeyOrMouse();
       message_.clear();
+      if (input.IsMouse()) {
+        // The records from the list's third line on (DrawList).
+        const ListArea area{window_.top + 2, window_.left, ListRows(), window_.Width()};
+        if (MouseInList(input.mouse, area, top_, count, current_)) Form(current_);
+        continue;
+      }
+      const int k = editor::CommandKeyOf(input.key);
       if (MoveInList(k, ListRows(), count - 1, current_)) continue;
       switch (k) {
         case key::kEsc:

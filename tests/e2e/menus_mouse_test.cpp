@@ -18,24 +18,9 @@ namespace {
 using rig::PtyTerminal;
 using MouseMode = PtyTerminal::MouseMode;
 
-// The row and column of the first place where the text (ASCII) stands;
-// {0, 0} when it is nowhere.
-std::pair<int, int> Where(const PtyTerminal& term, std::string_view text) {
-  for (int r = 1; r <= term.Rows(); ++r) {
-    std::string line;
-    for (int c = 1; c <= term.Cols(); ++c) {
-      const std::string glyph = term.At(r, c).utf8;
-      line += glyph.size() == 1 ? glyph[0] : '?';
-    }
-    const std::size_t at = line.find(text);
-    if (at != std::string::npos) return {r, static_cast<int>(at) + 1};
-  }
-  return {0, 0};
-}
-
 // Whether the pull-down's item is drawn highlighted (black on light grey).
 bool Highlighted(const PtyTerminal& term, std::string_view item) {
-  auto [row, col] = Where(term, item);
+  auto [row, col] = term.Find(item);
   return row > 0 && term.At(row, col).bg == 7 && term.At(row, col).fg == 0;
 }
 
@@ -49,7 +34,7 @@ class MenusMouseTest : public FaultTest {
   }
   // Clicks the text where it stands.
   static void ClickOn(PtyTerminal& term, std::string_view text) {
-    auto [row, col] = Where(term, text);
+    auto [row, col] = term.Find(text);
     ASSERT_GT(row, 0) << text << " is not on the screen\n" << term.Dump();
     term.Click(row, col);
   }
@@ -72,7 +57,7 @@ TEST_F(MenusMouseTest, ClicksAndTheWheelWorkTheMenus) {
   ASSERT_TRUE(Highlighted(term, "A-item")) << term.Dump();
 
   // The wheel moves the highlight as Down and Up do.
-  auto [row, col] = Where(term, "A-item");
+  auto [row, col] = term.Find("A-item");
   term.Wheel(row, col, false);
   term.Wheel(row, col, false);
   term.Wheel(row, col, true);

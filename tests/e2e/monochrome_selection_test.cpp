@@ -32,16 +32,6 @@ void PrintTo(const Mono& m, std::ostream* os) {
   *os << m.name;
 }
 
-// Where text starts on the screen; {0, 0} when it is not there.
-std::pair<int, int> Find(const PtyTerminal& t, std::string_view text) {
-  for (int r = 1; r <= t.Rows(); ++r) {
-    for (int c = 1; c + static_cast<int>(text.size()) - 1 <= t.Cols(); ++c) {
-      if (t.Text(r, c, static_cast<int>(text.size())) == text) return {r, c};
-    }
-  }
-  return {0, 0};
-}
-
 std::string Look(const rig::Cell& c) {
   return std::string(c.bold ? "bold " : "") + (c.reverse ? "reverse " : "") +
          (c.underline ? "underline " : "") + (c.default_bg ? "" : "coloured");
@@ -93,8 +83,8 @@ class MonochromeSelectionTest : public testing::ShellBoardTest,
   // The same for the second character of two texts on the screen.
   static void ExpectDistinct(PtyTerminal& t, const char* what, std::string_view selected,
                              std::string_view neighbour, int offset = 1) {
-    auto [sr, sc] = Find(t, selected);
-    auto [nr, nc] = Find(t, neighbour);
+    auto [sr, sc] = t.Find(selected);
+    auto [nr, nc] = t.Find(neighbour);
     ExpectDistinct(t, what, {sr, sc + offset}, {nr, nc + offset});
   }
 };

@@ -561,6 +561,19 @@ bool PtyTerminal::HasText(std::string_view utf8) const {
   return false;
 }
 
+std::pair<int, int> PtyTerminal::Find(std::string_view text) const {
+  for (int r = 1; r <= impl_->rows; ++r) {
+    std::string line;
+    for (int c = 1; c <= impl_->cols; ++c) {
+      const std::string glyph = At(r, c).utf8;
+      line += glyph.size() == 1 ? glyph[0] : '?';
+    }
+    const std::size_t at = line.find(text);
+    if (at != std::string::npos) return {r, static_cast<int>(at) + 1};
+  }
+  return {0, 0};
+}
+
 std::string PtyTerminal::Dump() const {
   std::string out;
   for (int r = 1; r <= impl_->rows; ++r) {

@@ -151,6 +151,9 @@ class PtyTerminal {
   std::string Row(int row) const;
   std::string Text(int row, int col, int n) const;
   bool HasText(std::string_view utf8) const;
+  // The 1-based row and column where ASCII text first stands; {0, 0} when
+  // it is nowhere.
+  std::pair<int, int> Find(std::string_view text) const;
   // Every row, numbered, for failure messages.
   std::string Dump() const;
   int Rows() const;

@@ -13,27 +13,28 @@ class TimedDevice : public HeadlessDevice {
  public:
   explicit TimedDevice(VirtualTime& t) : HeadlessDevice(t), time_(t) {}
   bool WaitKey(int timeout_ms) override {
-    if (timeout_ms > 0) ++waits;
-    if (action && time_.now_ms >= action_at) {
-      auto run = std::move(action);
-      action = nullptr;
-      run();
-    }
-    if (time_.now_ms >= stop_at) throw OutOfKeys{};
+    BeforeWait(timeout_ms);
     return HeadlessDevice::WaitKey(timeout_ms);
+  }
+  bool WaitInput(int timeout_ms) override {
+    BeforeWait(timeout_ms);
+    return HeadlessDevice::WaitInput(timeout_ms);
   }
   // Only the action changes a watched file: without a key before it, the
   // wait runs on to it, and the file is looked at once it has run.
-  bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable) override {
+  bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, bool mouse_too) override {
     if (action && action_at > time_.now_ms) {
       const int64_t until = action_at - time_.now_ms;
       if (timeout_ms < 0 || until < timeout_ms) {
         readable = false;
-        if (HeadlessDevice::WaitKey(static_cast<int>(until))) return true;
+        const int wait = static_cast<int>(until);
+        if (mouse_too ? HeadlessDevice::WaitInput(wait) : HeadlessDevice::WaitKey(wait)) {
+          return true;
+        }
         if (timeout_ms >= 0) timeout_ms -= static_cast<int>(until);
       }
     }
-    return HeadlessDevice::WaitKeyOrReadable(timeout_ms, fd, readable);
+    return HeadlessDevice::WaitKeyOrReadable(timeout_ms, fd, readable, mouse_too);
   }
   std::function<void()> action;
   int64_t action_at = 0;
@@ -41,6 +42,16 @@ class TimedDevice : public HeadlessDevice {
   int waits = 0;
 
  private:
+  void BeforeWait(int timeout_ms) {
+    if (timeout_ms > 0) ++waits;
+    if (action && time_.now_ms >= action_at) {
+      auto run = std::move(action);
+      action = nullptr;
+      run();
+    }
+    if (time_.now_ms >= stop_at) throw OutOfKeys{};
+  }
+
   VirtualTime& time_;
 };
 

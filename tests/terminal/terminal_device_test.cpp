@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,6 +154,16 @@ TEST_F(TerminalDeviceTest, MouseReportingFollowsWhoHasTheTerminal) {
   EXPECT_EQ(Written(), kMouseOn);
   device.Idle(1);
   EXPECT_EQ(Written(), "");
+  // A reader of keys alone waits (a form, a prompt): off; a mere look for
+  // a key changes nothing; the list waits again: on.
+  EXPECT_FALSE(device.WaitKey(1));
+  EXPECT_EQ(Written(), kMouseOff);
+  EXPECT_FALSE(device.WaitKey(0));
+  EXPECT_EQ(Written(), "");
+  EXPECT_FALSE(device.WaitInput(1));
+  EXPECT_EQ(Written(), kMouseOn);
+  EXPECT_FALSE(device.WaitKey(0));
+  EXPECT_EQ(Written(), "");
   {
     std::unique_ptr<HandedOver> terminal = device.Suspend();
     out = Written();
@@ -178,6 +190,25 @@ TEST_F(TerminalDeviceTest, MouseReportsAreInputForTheMenusOnly) {
   Type("\x1b[<65;1;1My");
   EXPECT_EQ(host::ReadKey(), 'y');
   EXPECT_FALSE(host::KeyPressed());
+}
+
+// On a terminal one row short showing rows 2-25, a report of the
+// terminal's row 3 is one of the screen's row 4.
+TEST_F(TerminalDeviceTest, MouseRowsAreTheScreensOnABandOfIt) {
+  winsize ws{};
+  ws.ws_row = 24;
+  ws.ws_col = 80;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  raise(SIGWINCH);
+  Screen().SetFocusRows(3, 25);
+  Fill('M', 0x1E);
+  host::Flush();
+  Type("\x1b[<0;5;3M");
+  host::Input in = host::ReadInput();
+  ASSERT_TRUE(in.IsMouse());
+  EXPECT_EQ(in.mouse.row, 4);
+  EXPECT_EQ(in.mouse.col, 5);
+  Screen().SetFocusRows(1, 25);
 }
 
 // Turned off by the user, or on a terminal whose terminfo entry knows no

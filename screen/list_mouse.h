@@ -1,0 +1,25 @@
+// The mouse in the lists (the record lists, the file picker) and the keys
+// with it: the wheel moves the selection a row a step, a left click on a
+// row selects it, and a click on the selected row opens it as Enter does.
+#pragma once
+
+#include "platform/host.h"
+#include "platform/keys.h"
+
+namespace bwq {
+
+// The next key, 256 + its scan code for an extended key, or a mouse event.
+host::Input NextKeyOrMouse();
+
+// The screen rows and columns a list's rows are shown in, its first shown
+// item on the top one.
+struct ListArea {
+  int top = 1, left = 1, rows = 1, cols = 80;
+};
+
+// Applies a mouse event to a list of count items, the item first shown on
+// the area's top row, current selected: the wheel and a click on another
+// row move current; true for a click on the selected item (open it).
+bool MouseInList(const MouseEvent& e, const ListArea& area, long first, long count, long& current);
+
+}  // namespace bwq
