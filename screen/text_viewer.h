@@ -1,7 +1,7 @@
 // A pager for DOS text files inside the top window, in its text colours:
 // Up/Down (the mouse wheel three lines a step), PgUp/PgDn and Space,
-// Home/End, Left/Right sideways; F5 or / finds
-// a text without regard to case (round the end), F6 or n the next place;
+// Home/End, Left/Right sideways; F5 or / finds a text without regard to
+// case (round the end), F6 or n the next place;
 // F1 shows the keys; Esc returns. The position (the top line's number, or
 // how far the page reaches, in percent of the bytes, where the number is not
 // known) shows at the right of the bottom frame line, clear of the frame's
