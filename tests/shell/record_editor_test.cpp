@@ -582,6 +582,37 @@ TEST_F(RecordEditorTest, WithoutALayoutTheRawViewShowsTheRecordsAndWritesNothing
   EXPECT_EQ(File(), UsersFile(FiveUsers()));
 }
 
+// Esc at the raw view's questions returns to the notice; the picker there
+// keeps no choice, so it neither offers nor takes F2; F1 shows the keys and
+// F2, F5, F7 say what they need.
+TEST_F(RecordEditorTest, TheRawViewsQuestionsPickerAndKeys) {
+  const std::string notice = " BWQuen.ini has no [users] section:";
+  for (const char* typed : {"4\x1b", "48\r\x1b"}) {
+    SCOPED_TRACE(typed);
+    host.device.Type(std::string("r\r") + typed);
+    EXPECT_THROW(MissingLayout("users"), OutOfKeys);
+    EXPECT_EQ(Row(2), notice);
+  }
+
+  host.device.Type("r");
+  host.device.TypeExtended(key::kF2);
+  EXPECT_THROW(MissingLayout("users"), OutOfKeys);
+  EXPECT_EQ(Row(inside.Height()), "Enter: open it   Esc: back");
+  EXPECT_EQ(Row(1), "The file to view raw:");  // F2 was not taken for Enter
+
+  host.device.Type("r\r48\r16\r");
+  host.device.TypeExtended(key::kF2);
+  EXPECT_THROW(MissingLayout("users"), OutOfKeys);
+  EXPECT_EQ(Row(18), " Adding needs [users] in BWQuen.ini.");
+  host.device.Type("r\r48\r16\r");
+  host.device.TypeExtended(key::kF1);
+  EXPECT_THROW(MissingLayout("users"), OutOfKeys);
+  std::string screen;
+  for (int r = 1; r <= 25; ++r) screen += RowText(r) + "\n";
+  EXPECT_NE(screen.find("[ Help: raw view ]"), std::string::npos) << screen;
+  EXPECT_EQ(File(), UsersFile(FiveUsers()));
+}
+
 TEST_F(RecordEditorTest, TheMissingSectionIsNamedWithAnExample) {
   host.device.Type("x");
   MissingLayout("fileareas");

@@ -91,6 +91,23 @@ TEST_F(DataEntriesTest, AWrongRatioIsAskedAgainWithNoKeyLost) {
   EXPECT_TRUE(Shows("2 of 4 users over 1:2")) << Screen25();
 }
 
+// Esc at the ratio and at the pack question leaves the entry at once:
+// no pass is run, nothing packed, the users file as it was.
+TEST_F(DataEntriesTest, EscLeavesTheRatioAndThePackQuestions) {
+  host.device.Type("1:2\x1b");
+  TarvexRatios();
+  EXPECT_EQ(host.device.Pending(), 0u);
+  EXPECT_FALSE(Shows("[ Ratio 1:2 ]"));
+  EXPECT_EQ(OpenWindowCount(), 1);
+
+  dir.Cd("work");
+  host.device.Type("y\x1b");
+  PackUsers();
+  EXPECT_EQ(host.device.Pending(), 0u);
+  EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("work/USERS.BAK")));
+}
+
 TEST_F(DataEntriesTest, PackUsersAsksThenPacksKeepingTheBackup) {
   dir.Cd("work");
   host.device.Type("n\r");
