@@ -8,7 +8,6 @@
 
 #include "common/records.h"
 #include "platform/keys.h"
-#include "tests/platform/other_node_lock.h"
 #include "tests/support/editor_fixture.h"
 
 namespace bwq::testing {
@@ -272,24 +271,8 @@ TEST_F(MenuEditorTest, KeysThatAreNoCommandsAreDroppedSilently) {
 // row's backdrop comes back.
 TEST_F(MenuEditorTest, AWaitForTheRecordIsShownAndEscGivesItUp) {
   WriteBytes("bwquen.mnu", MenuFileOf(12));
-  ASSERT_TRUE(Run().waiting);
-  const std::string backdrop = ScreenRow(24);
-  OtherNodeLock other((dir_ / "bwquen.mnu").string(), 0, static_cast<int64_t>(kRecord));
-  ASSERT_TRUE(other.Held());
-  RowWatchingDevice device(host_.time, 24);
-  host::Install(&device, &host_.time);
-  device.answer_on = "Menu item 1 is in use by another node - waiting 1 s, Esc gives up";
-  device.answer = "\x1b";
-  const int64_t start = host_.time.now_ms;
-  device.Type("aNew Name\r");
-  ASSERT_TRUE(Run().waiting);
-  const int64_t shown =
-      device.FirstShowing("Menu item 1 is in use by another node - waiting 0 s, Esc gives up");
-  EXPECT_GE(shown, start);
-  EXPECT_LE(shown, start + 100);
-  EXPECT_LT(host_.time.now_ms - start, 1200);
-  EXPECT_EQ(ReadBytes("bwquen.mnu"), MenuFileOf(12));
-  EXPECT_EQ(ScreenRow(24), backdrop);
+  ExpectLockWaitShownAndGivenUp(
+      "bwquen.mnu", kRecord, [&] { return Run(); }, "aNew Name\r", "Menu item 1");
 }
 
 TEST_F(MenuEditorTest, AddAppendsTheNewItemAndShowsItemOne) {

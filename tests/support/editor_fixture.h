@@ -16,6 +16,7 @@
 #include "platform/halt.h"
 #include "platform/host.h"
 #include "platform/screen_memory.h"
+#include "tests/platform/other_node_lock.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_rows.h"
 
@@ -145,6 +146,36 @@ class EditorTest : public ::testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator(dir_))
       names.push_back(entry.path().filename().string());
     return names;
+  }
+
+  // Another editor holds the first record of file while keys change a
+  // field: the editor (run, on the keys typed) must say "what is in use by
+  // another node - waiting N s, Esc gives up" on row 24 within 100 ms, give
+  // the wait up at Esc (typed once a second has been counted), and leave the
+  // file's bytes and the row's backdrop as they were.
+  void ExpectLockWaitShownAndGivenUp(const std::string& file, std::size_t record_size,
+                                     const std::function<RunResult()>& run, const std::string& keys,
+                                     const std::string& what) {
+    const Bytes before = ReadBytes(file);
+    ASSERT_TRUE(run().waiting);
+    const std::string backdrop = ScreenRow(24);
+    OtherNodeLock other((dir_ / file).string(), 0, static_cast<int64_t>(record_size));
+    ASSERT_TRUE(other.Held());
+    RowWatchingDevice device(host_.time, 24);
+    host::Install(&device, &host_.time);
+    const std::string waiting = what + " is in use by another node - waiting ";
+    device.answer_on = waiting + "1 s, Esc gives up";
+    device.answer = "\x1b";
+    const int64_t start = host_.time.now_ms;
+    device.Type(keys);
+    ASSERT_TRUE(run().waiting);
+    const int64_t shown = device.FirstShowing(waiting + "0 s, Esc gives up");
+    EXPECT_GE(shown, start);
+    EXPECT_LE(shown, start + 100);
+    EXPECT_LT(host_.time.now_ms - start, 1200);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(ScreenRow(24), backdrop);
+    host::Install(&host_.device, &host_.time);
   }
 
   HeadlessHost host_;
