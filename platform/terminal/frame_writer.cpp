@@ -92,10 +92,13 @@ std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd) {
            {&c.sgr0, "sgr0"},   {&c.bold, "bold"},   {&c.blink, "blink"}, {&c.rev, "rev"},
            {&c.smul, "smul"},   {&c.setaf, "setaf"}, {&c.setab, "setab"}, {&c.civis, "civis"},
            {&c.cnorm, "cnorm"}, {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.clear, "clear"},
-           {&c.bel, "bel"},     {&c.smam, "smam"},   {&c.rmam, "rmam"}}) {
+           {&c.bel, "bel"},     {&c.smam, "smam"},   {&c.rmam, "rmam"},   {&c.csr, "csr"},
+           {&c.ind, "ind"},     {&c.indn, "indn"},   {&c.ri, "ri"},       {&c.rin, "rin"},
+           {&c.il, "il"},       {&c.il1, "il1"},     {&c.dl, "dl"},       {&c.dl1, "dl1"}}) {
     *n.field = TerminfoString(n.name);
   }
   c.am = tigetflag(const_cast<char*>("am")) > 0;
+  c.bce = tigetflag(const_cast<char*>("bce")) > 0;
   c.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
   c.colors = std::max(0, tigetnum(const_cast<char*>("colors")));
   c.entry_rows = std::max(0, tigetnum(const_cast<char*>("lines")));
@@ -350,6 +353,7 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
     screen_cols_ = s.Cols();
     cleared_ = true;
   }
+  const bool fresh = cleared_;
   if (cleared_) {
     Clear(out);
     // What a cleared cell shows: a blank in the terminal's own colours.
@@ -366,20 +370,72 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
     out += show ? caps_.cnorm : caps_.civis;
     cursor_shown_ = show ? 1 : 0;
   }
+  Wanted(s, mono, first, rows, cols);
+  const Scroll move = fresh ? Scroll{} : FindScroll(rows, cols);
+  if (move.by == 0) {
+    Paint(rows, cols, out);
+  } else {
+    // Both ways, and the one of fewer bytes is sent.
+    const std::vector<uint32_t> front = front_;
+    const Pen pen = pen_;
+    const bool pen_known = pen_known_;
+    const int cur_row = cur_row_, cur_col = cur_col_;
+    std::string scrolled;
+    AppendScroll(move, scrolled);
+    Paint(rows, cols, scrolled);
+    std::vector<uint32_t> front_scrolled;
+    front_scrolled.swap(front_);
+    const Pen pen_scrolled = pen_;
+    const bool pen_known_scrolled = pen_known_;
+    const int row_scrolled = cur_row_, col_scrolled = cur_col_;
+    front_ = front;
+    pen_ = pen;
+    pen_known_ = pen_known;
+    cur_row_ = cur_row;
+    cur_col_ = cur_col;
+    std::string plain;
+    Paint(rows, cols, plain);
+    if (scrolled.size() < plain.size()) {
+      front_.swap(front_scrolled);
+      pen_ = pen_scrolled;
+      pen_known_ = pen_known_scrolled;
+      cur_row_ = row_scrolled;
+      cur_col_ = col_scrolled;
+      out += scrolled;
+    } else {
+      out += plain;
+    }
+  }
+  // A hidden cursor stays wherever the last cell left it.
+  if (show) MoveTo(cursor_row, s.CursorCol() - 1, out);
+}
+
+void FrameWriter::Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols) {
+  want_.assign(front_.size(), kUnknown);
   const uint8_t* data = s.Data();
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
       const std::size_t cell = static_cast<std::size_t>((r + first) * screen_cols_ + c);
-      const uint32_t key = KeyOf(data[cell * 2], data[cell * 2 + 1], mono);
+      want_[static_cast<std::size_t>(r * screen_cols_ + c)] =
+          KeyOf(data[cell * 2], data[cell * 2 + 1], mono);
+    }
+  }
+}
+
+void FrameWriter::Paint(int rows, int cols, std::string& out) {
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
+      const uint32_t key = want_[i];
       if (front_[i] == key) continue;
-      front_[i] = key;
       const bool last_cell = r == rows_ - 1 && c == cols_ - 1;
       // The last cell of the terminal scrolls it where the wrap comes at
-      // once: written with the wrap off, or not at all.
+      // once: written with the wrap off, or not at all (and then not known).
       if (last_cell && caps_.am && !caps_.xenl && (caps_.rmam.empty() || caps_.smam.empty())) {
+        front_[i] = kUnknown;
         continue;
       }
+      front_[i] = key;
       MoveTo(r, c, out);
       AppendPen(PenFromCode(static_cast<uint16_t>(key >> 8)), out);
       const bool unwrap = last_cell && caps_.am && !caps_.xenl;
@@ -395,8 +451,160 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
       }
     }
   }
-  // A hidden cursor stays wherever the last cell left it.
-  if (show) MoveTo(cursor_row, s.CursorCol() - 1, out);
+}
+
+bool FrameWriter::MovesRegions() const {
+  return !caps_.csr.empty() && (!caps_.ind.empty() || !caps_.indn.empty()) &&
+         (!caps_.ri.empty() || !caps_.rin.empty());
+}
+
+FrameWriter::Scroll FrameWriter::FindScroll(int rows, int cols) const {
+  Scroll best;
+  const bool region = MovesRegions();
+  const bool by_lines =
+      (!caps_.il.empty() || !caps_.il1.empty()) && (!caps_.dl.empty() || !caps_.dl1.empty());
+  if ((!region && !by_lines) || rows < 3) return best;
+  const auto row_of = [&](const std::vector<uint32_t>& keys, int r) {
+    return keys.data() + static_cast<std::ptrdiff_t>(r) * screen_cols_;
+  };
+  const std::size_t bytes = static_cast<std::size_t>(cols) * sizeof(uint32_t);
+  // Rows told apart by a hash first, so that trying every move stays cheap.
+  const auto hash = [&](const std::vector<uint32_t>& keys, int r) {
+    uint64_t h = 1469598103934665603u;
+    const uint32_t* p = row_of(keys, r);
+    for (int c = 0; c < cols; ++c) h = (h ^ p[c]) * 1099511628211u;
+    return h;
+  };
+  std::vector<uint64_t> want_hash(static_cast<std::size_t>(rows));
+  std::vector<uint64_t> front_hash(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) {
+    want_hash[static_cast<std::size_t>(r)] = hash(want_, r);
+    front_hash[static_cast<std::size_t>(r)] = hash(front_, r);
+  }
+  const auto same = [&](int want_row, int front_row) {
+    return want_hash[static_cast<std::size_t>(want_row)] ==
+               front_hash[static_cast<std::size_t>(front_row)] &&
+           std::memcmp(row_of(want_, want_row), row_of(front_, front_row), bytes) == 0;
+  };
+  std::vector<char> shown(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) shown[static_cast<std::size_t>(r)] = same(r, r);
+  int best_gain = 0;
+  for (int k = 1 - rows; k < rows; ++k) {
+    if (k == 0) continue;
+    // Rows r of want_ that the terminal shows at row r + k now: a run of
+    // them moves as one block.
+    int run_start = -1, gain = 0;
+    for (int r = std::max(0, -k); r <= std::min(rows, rows - k); ++r) {
+      const bool moved = r < std::min(rows, rows - k) && same(r, r + k);
+      if (moved) {
+        if (run_start < 0) run_start = r;
+        gain += shown[static_cast<std::size_t>(r)] ? 0 : 1;
+        continue;
+      }
+      if (run_start >= 0 && gain > best_gain) {
+        best_gain = gain;
+        // The block holds the rows that move and those that come in.
+        best = k > 0 ? Scroll{run_start, r - 1 + k, k} : Scroll{run_start + k, r - 1, k};
+      }
+      run_start = -1;
+      gain = 0;
+    }
+  }
+  return best;
+}
+
+void FrameWriter::AppendScroll(const Scroll& m, std::string& out) {
+  const int n = std::abs(m.by);
+  // Rows come in blank: on a terminal with bce in the background of the
+  // moment, so the pen is first set to that of most blanks that come in;
+  // elsewhere in the terminal's own colours, which serve with bce or
+  // without.
+  Pen fill;
+  if (caps_.bce) {
+    std::vector<std::pair<uint16_t, int>> counts;
+    const int from = m.by > 0 ? m.bottom - n + 1 : m.top;
+    for (int r = from; r < from + n; ++r) {
+      for (int c = 0; c < screen_cols_; ++c) {
+        const uint32_t key = want_[static_cast<std::size_t>(r * screen_cols_ + c)];
+        if (key == kUnknown || (key & 0xFF) != ' ') continue;
+        const uint16_t code = static_cast<uint16_t>(key >> 8);
+        // Blinking, reversed, underlined: not what an erased cell shows.
+        if (PenFromCode(code).attrs & ~kBold) continue;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& e) { return e.first == code; });
+        if (it == counts.end()) {
+          counts.push_back({code, 1});
+        } else {
+          ++it->second;
+        }
+      }
+    }
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most != counts.end()) fill = PenFromCode(most->first);
+  }
+  if (fill == Pen{}) {
+    out += caps_.sgr0;
+    pen_ = Pen{};
+    pen_known_ = true;
+  } else {
+    AppendPen(fill, out);
+  }
+  const auto times = [&](const std::string& by_count, const std::string& one) {
+    if (!by_count.empty() && (one.empty() || n > 1)) return Param(by_count, n);
+    return Repeat(one, n);
+  };
+  if (MovesRegions()) {
+    out += Param(caps_.csr, m.top, m.bottom);
+    cur_row_ = cur_col_ = -1;  // the cursor goes home
+    if (m.by > 0) {
+      if (caps_.indn.empty()) MoveTo(m.bottom, 0, out);
+      out += caps_.indn.empty() ? Repeat(caps_.ind, n) : Param(caps_.indn, n);
+    } else {
+      if (caps_.rin.empty()) MoveTo(m.top, 0, out);
+      out += caps_.rin.empty() ? Repeat(caps_.ri, n) : Param(caps_.rin, n);
+    }
+    out += Param(caps_.csr, 0, rows_ - 1);
+    cur_row_ = cur_col_ = -1;
+  } else {
+    // Deleted lines take the rows below up, inserted ones push them down
+    // (off the terminal's end): deleting and inserting as many leaves the
+    // rows outside the block where they were.
+    const std::string del = times(caps_.dl, caps_.dl1);
+    const std::string ins = times(caps_.il, caps_.il1);
+    const bool to_end = m.bottom >= rows_ - 1;
+    if (m.by > 0) {
+      MoveTo(m.top, 0, out);
+      out += del;
+      cur_row_ = cur_col_ = -1;
+      if (!to_end) {
+        MoveTo(m.bottom - n + 1, 0, out);
+        out += ins;
+      }
+    } else {
+      if (!to_end) {
+        MoveTo(m.bottom - n + 1, 0, out);
+        out += del;
+        cur_row_ = cur_col_ = -1;
+      }
+      MoveTo(m.top, 0, out);
+      out += ins;
+    }
+    cur_row_ = cur_col_ = -1;
+  }
+  // front_ as the terminal now shows it.
+  const uint32_t blank = uint32_t{' '} | (uint32_t{PenCode(fill)} << 8);
+  const auto row = [&](int r) {
+    return front_.begin() + static_cast<std::ptrdiff_t>(r) * screen_cols_;
+  };
+  if (m.by > 0) {
+    for (int r = m.top; r <= m.bottom - n; ++r) std::copy(row(r + n), row(r + n + 1), row(r));
+    for (int r = m.bottom - n + 1; r <= m.bottom; ++r)
+      std::fill(row(r), row(r) + screen_cols_, blank);
+  } else {
+    for (int r = m.bottom; r >= m.top + n; --r) std::copy(row(r - n), row(r - n + 1), row(r));
+    for (int r = m.top; r < m.top + n; ++r) std::fill(row(r), row(r) + screen_cols_, blank);
+  }
 }
 
 void FrameWriter::DrawMessage(std::string_view text, std::string& out) {

@@ -30,6 +30,11 @@ struct TermCaps {
   // Attributes: sgr0 turns everything off; setaf and setab take a colour.
   std::string sgr0, bold, blink, rev, smul, setaf, setab;
   std::string civis, cnorm, smcup, rmcup, clear, bel, smam, rmam;
+  // Scrolling: a region of rows (csr) moved up by ind at its bottom or indn
+  // lines, down by ri at its top or rin lines; lines inserted (il, il1) or
+  // deleted (dl, dl1) at the cursor's row, the rows below following.
+  std::string csr, ind, indn, ri, rin, il, il1, dl, dl1;
+  bool bce = false;   // erased cells take the background of the moment
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... only when the next character comes
   int colors = 0;
@@ -84,7 +89,11 @@ class FrameWriter {
 
   // Appends what makes the terminal show the screen (at its top left, from
   // the row FirstRowShown gives), the cursor where the screen has it when it
-  // is shown. Monochrome (or video mode 7) shows the monochrome adapter's
+  // is shown. Where a block of whole rows has moved up or down (a list or a
+  // page stepped by lines, the band of a short terminal moved), the
+  // terminal moves them itself (a scroll region, or lines deleted and
+  // inserted) and only the rows that came in are written, when that takes
+  // fewer bytes. Monochrome (or video mode 7) shows the monochrome adapter's
   // way: bright as bold, blue on black underlined, black on black blank;
   // and reversed wherever the background is lighter than the foreground
   // (black on light grey, and the highlights that swap a window's colours),
@@ -129,10 +138,29 @@ class FrameWriter {
   std::string Across(int row, int from, int to) const;
   void Clear(std::string& out);
 
+  // A block of terminal rows top..bottom whose contents move up by `by` lines
+  // (down when negative).
+  struct Scroll {
+    int top = 0, bottom = -1, by = 0;
+  };
+  // The keys of the cells to show, by terminal row, into want_.
+  void Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols);
+  // Writes the cells of want_ that differ from front_.
+  void Paint(int rows, int cols, std::string& out);
+  // Whether the terminal moves the rows of a scroll region both ways.
+  bool MovesRegions() const;
+  // The move of whole rows that leaves the most rows of want_ shown
+  // already; by 0 when there is none, or the terminal cannot move rows.
+  Scroll FindScroll(int rows, int cols) const;
+  // The terminal moves the rows; front_ follows, the rows that come in
+  // blank.
+  void AppendScroll(const Scroll& m, std::string& out);
+
   TermCaps caps_;
   int colours_;
   int rows_ = 0, cols_ = 0;
   std::vector<uint32_t> front_;  // what the terminal shows, as cell keys
+  std::vector<uint32_t> want_;   // what it is to show, alike
   int screen_cols_ = 0;          // the row length of front_, which is by terminal row
   int first_row_ = 0;            // the screen row on the terminal's top row at the last Draw
   std::array<std::string, 256> glyph_;

@@ -179,6 +179,62 @@ TEST_F(ViewsE2eTest, LogEntryShowsItsTitleAndHint) {
   EXPECT_TRUE(term.WaitExit().ended);
 }
 
+// A line of the log viewer's test log: lines that differ all along.
+std::string ViewerLogLine(int n) {
+  return "call " + std::to_string(n) + " from node " + std::to_string(n % 4 + 1) + " at " +
+         std::to_string(10 + n % 13) + ":" + std::to_string(10 + n * 7 % 50) + " user " +
+         std::to_string(n * 7919 % 100003);
+}
+
+// Lines stepped in the log viewer: the terminal moves the page itself
+// (a scroll region, or lines deleted and inserted on a terminal without
+// one), so one Down sends a few dozen bytes where the page took more than a
+// thousand; and every row shows what it should, frame and colours too.
+TEST_F(ViewsE2eTest, LinesSteppedInTheViewerAreMovedByTheTerminalAndShowExactly) {
+  std::string log;
+  for (int n = 1; n <= 200; ++n) log += ViewerLogLine(n) + "\r\n";
+  WriteAll(dir_ / "work" / "CALLERS.LOG", log);
+  WriteFiles("c:\\work");
+  for (const char* type : {"xterm-256color", "screen", "ansi"}) {
+    SCOPED_TRACE(type);
+    rig::ProgramOptions o = Program();
+    o.term = type;
+    rig::PtyTerminal term(o);
+    ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(term));
+    term.Send("b");
+    ASSERT_TRUE(term.WaitForText("Menu of Brinwold Logs You Can View/Print")) << term.Dump();
+    term.SendKey(rig::Key::kEnter);  // "Display Callers Log", at its end
+    ASSERT_TRUE(term.WaitForTextAt(24, 2, ViewerLogLine(200))) << term.Dump();
+    // The page from line first on rows 2-24, between the frame's sides.
+    auto page_shows = [&](int first) {
+      for (int r = 2; r <= 24; ++r) {
+        std::string text = ViewerLogLine(first + r - 2);
+        text.resize(78, ' ');
+        if (term.Row(r) != "\u2551" + text + "\u2551") return false;
+        for (int c : {1, 80}) {
+          if (term.At(r, c).fg != 14 || term.At(r, c).bg != 1) return false;
+        }
+        for (int c : {2, 40, 79}) {
+          if (term.At(r, c).fg != 14 || term.At(r, c).bg != 0) return false;
+        }
+      }
+      return true;
+    };
+    term.SendKey(rig::Key::kPgUp);
+    int first = 178 - 23;
+    ASSERT_TRUE(term.WaitUntil([&] { return page_shows(first); })) << term.Dump();
+    for (rig::Key key : {rig::Key::kDown, rig::Key::kDown, rig::Key::kUp, rig::Key::kDown}) {
+      const std::size_t before = term.BytesReceived();
+      term.SendKey(key);
+      first += key == rig::Key::kDown ? 1 : -1;
+      ASSERT_TRUE(term.WaitUntil([&] { return page_shows(first); })) << first << term.Dump();
+      EXPECT_LT(term.BytesReceived() - before, 200u) << first;
+    }
+    term.Signal(SIGTERM);
+    EXPECT_TRUE(term.WaitExit().ended);
+  }
+}
+
 TEST_F(ViewsE2eTest, PrintEntrySendsTheLogToThePrinterOfTheSettings) {
   WriteFiles("c:\\work");
   WriteAll(dir_ / "work" / "CALLERS.LOG", "first call\r\nJ\x84ger called\r\n");

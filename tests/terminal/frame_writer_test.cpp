@@ -384,6 +384,176 @@ TEST_F(FrameWriterTest, MonochromeShowsEveryHighlight) {
   }
 }
 
+// Terminals that move rows in their own ways: a scroll region moved by a
+// count (indn, rin) or a line at a time (ind, ri), lines deleted and
+// inserted (no scroll region), and neither.
+struct Scrolling {
+  const char* what;
+  const char* type;
+  bool region, lines;
+};
+constexpr Scrolling kScrolling[] = {
+    {"region by a count", "xterm-256color", true, true},
+    {"region a line at a time", "vt100", true, false},
+    {"lines deleted and inserted", "xterm-256color", false, true},
+    {"no way to move rows", "xterm-256color", false, false},
+    {"8 colours, bce", "xterm", true, true},
+    {"the console, a line at a time", "linux", true, true},
+    {"no bce", "screen", true, true},
+    {"no bce, lines deleted and inserted", "screen", false, true},
+};
+
+TermCaps ScrollingCaps(const Scrolling& s) {
+  TermCaps caps = CapsOf(s.type);
+  if (!s.region) caps.csr.clear();
+  if (!s.lines) caps.il = caps.il1 = caps.dl = caps.dl1 = {};
+  return caps;
+}
+
+// Line n of a log: lines that differ all along, as a log's do.
+std::string LogLine(int n) {
+  static const char* const kNames[] = {"Ann Brook", "Bo Dahl", "Cy Ennis", "Di Frost", "Ed Gray"};
+  return std::to_string(10 + n % 13) + ":" + std::to_string(10 + n * 7 % 50) + " " + kNames[n % 5] +
+         " (node " + std::to_string(1 + n % 4) + ") " + std::to_string(n * 7919 % 100003) +
+         " caller " + std::to_string(n);
+}
+
+// The log viewer's full-screen window: a double frame, lines from line
+// first on rows 2-24, the position on the bottom frame line.
+void ViewerPage(ScreenMemory& s, int first) {
+  s.Clear(' ', 0x0E);
+  for (int c = 1; c <= 80; ++c) {
+    s.Put(1, c, c == 1 ? 0xC9 : c == 80 ? 0xBB : 0xCD, 0x1E);
+    s.Put(25, c, c == 1 ? 0xC8 : c == 80 ? 0xBC : 0xCD, 0x1E);
+  }
+  for (int r = 2; r <= 24; ++r) {
+    s.Put(r, 1, 0xBA, 0x1E);
+    s.Put(r, 80, 0xBA, 0x1E);
+    const std::string text = LogLine(first + r - 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      s.Put(r, 2 + static_cast<int>(i), static_cast<uint8_t>(text[i]), 0x0E);
+    }
+  }
+  const std::string status = " Line " + std::to_string(first) + " ";
+  for (std::size_t i = 0; i < status.size(); ++i) {
+    s.Put(25, 60 + static_cast<int>(i), static_cast<uint8_t>(status[i]), 0x1E);
+  }
+  s.SetCursorVisible(false);
+}
+
+// One line Down in the viewer: the terminal moves the page up and only the
+// line that came in is written, on every way of moving rows; without one,
+// the page is written again. The emulator shows the screen exactly after
+// every step, Up and PgDn included.
+TEST_F(FrameWriterTest, OneLineDownInTheViewerScrollsAndWritesOneLine) {
+  for (const Scrolling& way : kScrolling) {
+    SCOPED_TRACE(way.what);
+    caps = ScrollingCaps(way);
+    const int colours = FrameWriter::ColoursOf(caps, false);
+    const bool mono = colours == 0;
+    writer = std::make_unique<FrameWriter>(caps, colours);
+    writer->SetSize(25, 80);
+    Emulated term(25, 80);
+    ViewerPage(screen, 1);
+    term.Feed(Update(mono));
+    ASSERT_EQ(term.Differences(screen, colours, mono), "");
+    ViewerPage(screen, 2);
+    const std::string down = Update(mono);
+    term.Feed(down);
+    ASSERT_EQ(term.Differences(screen, colours, mono), "");
+    // The line that came in, written whole, and little else.
+    if (way.region || way.lines) {
+      EXPECT_NE(down.find(LogLine(24)), std::string::npos) << Visible(down);
+      EXPECT_LT(down.size(), 150u) << Visible(down);
+    }
+    if (!caps.indn.empty() && way.region) {
+      EXPECT_NE(down.find("\x1b[2;24r"), std::string::npos) << Visible(down);
+      EXPECT_NE(down.find("\x1b[1S\x1b[1;25r"), std::string::npos) << Visible(down);
+    } else if (way.region) {
+      EXPECT_NE(down.find("\x1b[2;24r\x1b[24;1H\n\x1b[1;25r"), std::string::npos) << Visible(down);
+    } else if (way.lines) {
+      EXPECT_NE(down.find("\x1b[2;1H\x1b[M\x1b[24;1H\x1b[L"), std::string::npos) << Visible(down);
+    }
+    // Up again, a page down, three lines down: exact every time.
+    for (int first : {1, 24, 27, 26}) {
+      SCOPED_TRACE(first);
+      ViewerPage(screen, first);
+      term.Feed(Update(mono));
+      ASSERT_EQ(term.Differences(screen, colours, mono), "");
+    }
+  }
+}
+
+// A list inside a shadowed window over a patterned backdrop, scrolled by
+// random steps up and down (the rows beside it move with the block and are
+// put right where they differ), with random cells between: the emulator
+// shows the screen exactly after every update, on every way of moving rows,
+// on 25 rows and on 24 (where the band moves too).
+TEST_F(FrameWriterTest, ScrolledListsBesideFramesAndShadowsStayExact) {
+  for (const Scrolling& way : kScrolling) {
+    for (int rows : {25, 24}) {
+      SCOPED_TRACE(std::string(way.what) + " " + std::to_string(rows));
+      caps = ScrollingCaps(way);
+      const int colours = FrameWriter::ColoursOf(caps, false);
+      const bool mono = colours == 0;
+      writer = std::make_unique<FrameWriter>(caps, colours);
+      writer->SetSize(rows, 80);
+      Emulated term(rows, 80);
+      std::mt19937 random(11);
+      auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+      };
+      screen.Clear(0xB1, 0x07);
+      screen.SetCursorVisible(false);
+      int moved = 0;
+      for (int step = 0; step < 120; ++step) {
+        const int top = pick(1, 12), bottom = pick(top + 4, 25);
+        const int left = pick(1, 40), right = pick(left + 10, 77);
+        const auto attr = static_cast<uint8_t>(pick(1, 127));
+        screen.SetFocusRows(top, bottom);
+        int first = pick(20, 500);
+        auto list = [&] {
+          for (int r = top; r <= bottom; ++r) {
+            screen.Put(r, left, 0xB3, 0x1F);
+            screen.Put(r, right, 0xB3, 0x1F);
+            screen.Put(r, right + 1, 0xB1, 0x08);  // the shadow
+            screen.Put(r, right + 2, 0xB1, 0x08);
+            const std::string text = LogLine(first + r - top);
+            for (int c = left + 1; c < right; ++c) {
+              const std::size_t i = static_cast<std::size_t>(c - left - 1);
+              screen.Put(r, c, i < text.size() ? static_cast<uint8_t>(text[i]) : ' ', attr);
+            }
+          }
+        };
+        list();
+        term.Feed(Update(mono));
+        ASSERT_EQ(term.Differences(screen, colours, mono, FrameWriter::FirstRowShown(screen, rows)),
+                  "")
+            << step;
+        for (int k = pick(1, 6); k > 0; --k) {
+          first += pick(0, 1) ? pick(1, 3) : -pick(1, 3);
+          list();
+          if (pick(0, 3) == 0) screen.Put(pick(1, 25), pick(1, 80), 'x', 0x4E);
+          const std::string bytes = Update(mono);
+          static const std::regex region("\x1b\\[[0-9]+;[0-9]+r");
+          moved += bytes.find("\x1b[M") != std::string::npos || std::regex_search(bytes, region);
+          term.Feed(bytes);
+          ASSERT_EQ(
+              term.Differences(screen, colours, mono, FrameWriter::FirstRowShown(screen, rows)), "")
+              << step << " " << Visible(bytes);
+        }
+        // The window closes: the backdrop comes back.
+        for (int r = top; r <= bottom; ++r) {
+          for (int c = left; c <= right + 2; ++c) screen.Put(r, c, 0xB1, 0x07);
+        }
+      }
+      if (way.region || way.lines) {
+        EXPECT_GT(moved, 0);
+      }
+    }
+  }
+}
+
 // The band of 24 rows of the 25 that a terminal one row short shows: the
 // focus (the top window) decides, the cursor where it is shown overrules.
 TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
