@@ -2,7 +2,9 @@
 // locks against another process.
 #include "platform/dos/shared_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
@@ -43,6 +45,30 @@ TEST_F(SharedFileTest, ReadsAndWritesAtOffsetsByDosName) {
   EXPECT_EQ(file.Sync(), 0);
   EXPECT_EQ(file.Close(), 0);
   EXPECT_EQ(dir.ReadFile("USERS.BBS").substr(8, 4), "uuAB");
+}
+
+// A FIFO or a device where a data file should be is refused at once by
+// every kind of open, for reading or writing: none waits for a writer.
+TEST_F(SharedFileTest, WhatIsNotAPlainFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(dir.Path("PIPE.BBS").c_str(), 0644), 0);
+  for (const std::string name : {"PIPE.BBS", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    for (bool writable : {false, true}) {
+      SharedFile shared;
+      EXPECT_EQ(shared.Open(name, writable), kAccessDenied);
+    }
+    RecordFile records;
+    EXPECT_EQ(records.OpenExisting(name, 10), kAccessDenied);
+    EXPECT_EQ(records.Create(name, 10), kAccessDenied);
+    BlockFile blocks;
+    EXPECT_EQ(blocks.OpenRead(name), kAccessDenied);
+    EXPECT_EQ(blocks.OpenExisting(name), kAccessDenied);
+    EXPECT_FALSE(CanOpenReadWrite(name));
+  }
+  // A plain file opened so reads and writes as ever: in blocking mode.
+  BlockFile plain;
+  ASSERT_EQ(plain.OpenExisting("USERS.BBS"), 0);
+  EXPECT_EQ(fcntl(plain.Fd(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST_F(SharedFileTest, AReadOnlyOpenWritesNothing) {
