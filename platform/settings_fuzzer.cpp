@@ -1,6 +1,7 @@
 // Arbitrary settings files and saved keys: reading never throws or crashes,
-// nor does setting a key in the text; and a plain key saved into a file that
-// read without mistakes reads back as saved, with no mistake added.
+// nor does setting a key in the text or saving it in the file (SaveKey writes
+// what WithKey makes); and a plain key saved into a file that read without
+// mistakes reads back as saved, with no mistake added.
 //
 // The input: three bytes giving the lengths (mod 32) of a section, a key and
 // a value, those bytes, then the file's text.
@@ -71,6 +72,17 @@ std::vector<std::string> LoadText(std::string_view text) {
   return bwq::settings::LoadFile(FilePath());
 }
 
+std::string ReadText() {
+  std::string text;
+  FILE* f = std::fopen(FilePath().c_str(), "rb");
+  if (!f) std::abort();
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    text.append(buffer, got);
+  std::fclose(f);
+  return text;
+}
+
 // A text that the file keeps as it is: printable, without the characters
 // that make a line something else or start a comment.
 bool Plain(std::string_view s) {
@@ -108,13 +120,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto [section, key, value] = parts;
 
   const bool clean = LoadText(text).empty();
+  // The save path: the file as SaveKey leaves it is the text WithKey makes.
   const std::string saved = bwq::settings::WithKey(text, section, key, value);
+  if (!bwq::settings::SaveKey(section, key, value).empty()) std::abort();
+  if (ReadText() != saved) {
+    std::fprintf(stderr, "SaveKey wrote another text than WithKey makes\n");
+    std::abort();
+  }
   const bool known = Lower(section) == "logs" || Lower(section) == "printer";
   if (!clean || !known || !Plain(key) || !Plain(value)) {
-    LoadText(saved);
+    bwq::settings::LoadFile(FilePath());
     return 0;
   }
-  std::vector<std::string> mistakes = LoadText(saved);
+  std::vector<std::string> mistakes = bwq::settings::LoadFile(FilePath());
   if (!mistakes.empty()) {
     std::fprintf(stderr, "saving added a mistake: %s\n", mistakes.front().c_str());
     std::abort();
