@@ -54,7 +54,7 @@ std::vector<std::pair<char, std::string>>& DriveEntries() {
 
 std::string TakeDrive(std::string_view key, std::string_view value) {
   if (auto problem = DriveMappingProblem(key, value)) return *problem;
-  char letter = static_cast<char>(key[0] & ~0x20);
+  char letter = dos::UpperCase(key[0]);
   DriveEntries().emplace_back(letter, std::string(value));
   return {};
 }

@@ -37,9 +37,8 @@ DriveState& Drives() {
 }
 
 int Index(char letter) {
-  if (letter >= 'a' && letter <= 'z') return letter - 'a';
-  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-  return -1;
+  const char capital = UpperCase(letter);
+  return capital >= 'A' && capital <= 'Z' ? capital - 'A' : -1;
 }
 
 char Letter(int index) {
