@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -103,11 +104,12 @@ bool IsDigit(const std::string& glyph) {
   return glyph.size() == 1 && std::isdigit(static_cast<unsigned char>(glyph[0]));
 }
 
-// Every cell of term against ref; the running clock may differ in its
-// digits. Empty when they agree.
+// Every cell of term against ref, on the rows both have (a terminal one row
+// short shows rows 1-24 of the screens compared here); the running clock
+// may differ in its digits. Empty when they agree.
 std::string ScreenMismatch(const PtyTerminal& ref, const PtyTerminal& term, Depth depth) {
   std::string problems;
-  for (int r = 1; r <= 25; ++r) {
+  for (int r = 1; r <= std::min({25, ref.Rows(), term.Rows()}); ++r) {
     for (int c = 1; c <= 80; ++c) {
       rig::Cell a = ref.At(r, c);
       rig::Cell b = term.At(r, c);
@@ -199,6 +201,12 @@ TEST_P(TerminalTypesTest, ShellScreensAsTheTerminalShowsThem) {
   ASSERT_TRUE(term.WaitForText("Please enlarge the terminal to 80x24")) << term.Dump();
   term.Resize(25, 80);
   ASSERT_TRUE(term.WaitUntil([&] { return !term.HasText("Please enlarge"); })) << term.Dump();
+  ASSERT_NO_FATAL_FAILURE(ExpectSame(ref, term, depth, dialog));
+  // One row short: the dialog's rows 1-24, cell by cell, once it is
+  // painted afresh at that size (a clear and every cell).
+  const std::size_t before = term.BytesReceived();
+  term.Resize(24, 80);
+  ASSERT_TRUE(term.WaitUntil([&] { return term.BytesReceived() > before + 2000; })) << term.Dump();
   ASSERT_NO_FATAL_FAILURE(ExpectSame(ref, term, depth, dialog));
 
   for (PtyTerminal* t : {&ref, &term}) {
