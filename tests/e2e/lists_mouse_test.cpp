@@ -7,17 +7,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <string>
 
-#include "common/records.h"
 #include "tests/e2e/shell_board.h"
 #include "tests/rig/pty_terminal.h"
 
 namespace bwq {
 namespace {
 
-namespace fs = std::filesystem;
 using rig::Key;
 using rig::PtyTerminal;
 using MouseMode = PtyTerminal::MouseMode;
@@ -27,13 +24,7 @@ class ListsMouseTest : public testing::ShellBoardTest {
   void SetUp() override {
     ShellBoardTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* d : {"BBS", "WORK"}) fs::create_directory(dir_ / d);
-    testing::WriteAll(dir_ / "Bwquen.Mnu", testing::RecordBytes(DefaultMenuItem(), 15));
-    ConfigRecord config = DefaultConfig();
-    config.SetMenuPath("B:\\");
-    config.SetBbsPath("B:\\BBS");
-    config.SetWorkPath("B:\\WORK");
-    testing::WriteAll(dir_ / "BWQuen.CFG", testing::RecordBytes(config));
+    WriteDriveBBoard();
   }
 
   static void WaitForMenus(PtyTerminal& t) {
@@ -78,16 +69,7 @@ TEST_F(ListsMouseTest, TheViewersWheelScrollsThreeLinesAStep) {
 }
 
 TEST_F(ListsMouseTest, ARecordListTakesClicksAndTheWheelAndTheFormLeavesTheMouseAlone) {
-  testing::WriteAll(dir_ / "BWQuen.ini",
-                    "[users]\nfile = USERS.BBS\nrecord = 40\nkey = Name\n"
-                    "field = Name, string, 0, 31\n");
-  std::string users;
-  for (const char* name : {"Ann Archer", "Bob Baker", "Cy Carver"}) {
-    std::string r(40, '\0');
-    SetShortString(reinterpret_cast<uint8_t*>(r.data()), 0, 30, name);
-    users += r;
-  }
-  testing::WriteAll(dir_ / "WORK" / "USERS.BBS", users);
+  WriteUsers({"Ann Archer", "Bob Baker", "Cy Carver"});
   rig::ProgramOptions o = Program();
   o.rows = 24;
   PtyTerminal t(o);

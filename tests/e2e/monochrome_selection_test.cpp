@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
 
-#include "common/records.h"
 #include "tests/e2e/shell_board.h"
 #include "tests/rig/pty_terminal.h"
 #include "tests/support/param_name.h"
@@ -18,7 +16,6 @@
 namespace bwq {
 namespace {
 
-namespace fs = std::filesystem;
 using rig::Key;
 using rig::PtyTerminal;
 
@@ -43,13 +40,7 @@ class MonochromeSelectionTest : public testing::ShellBoardTest,
   void SetUp() override {
     ShellBoardTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* d : {"BBS", "WORK"}) fs::create_directory(dir_ / d);
-    testing::WriteAll(dir_ / "Bwquen.Mnu", testing::RecordBytes(DefaultMenuItem(), 15));
-    ConfigRecord config = DefaultConfig();
-    config.SetMenuPath("B:\\");
-    config.SetBbsPath("B:\\BBS");
-    config.SetWorkPath("B:\\WORK");
-    testing::WriteAll(dir_ / "BWQuen.CFG", testing::RecordBytes(config));
+    WriteDriveBBoard();
   }
 
   rig::ProgramOptions Options() const {
@@ -90,16 +81,7 @@ class MonochromeSelectionTest : public testing::ShellBoardTest,
 };
 
 TEST_P(MonochromeSelectionTest, EverySelectionStandsOut) {
-  testing::WriteAll(dir_ / "BWQuen.ini",
-                    "[users]\nfile = USERS.BBS\nrecord = 40\nkey = Name\n"
-                    "field = Name, string, 0, 31\n");
-  std::string users;
-  for (const char* name : {"Ann Archer", "Bob Baker", "Cy Carver"}) {
-    std::string r(40, '\0');
-    SetShortString(reinterpret_cast<uint8_t*>(r.data()), 0, 30, name);
-    users += r;
-  }
-  testing::WriteAll(dir_ / "WORK" / "USERS.BBS", users);
+  WriteUsers({"Ann Archer", "Bob Baker", "Cy Carver"});
   std::string log;
   for (int i = 1; i <= 30; ++i) log += "caller " + std::to_string(i) + " came\r\n";
   testing::WriteAll(dir_ / "WORK" / "callers.log", log);

@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/records.h"
 #include "tests/rig/pty_terminal.h"
 #include "tests/support/scratch.h"
 
@@ -69,6 +71,34 @@ class ShellBoardTest : public ::testing::Test {
              term.HasText(" ESC To Quit ") &&
              term.HasText("Menu of the Programs you want to Run From BWQuen");
     })) << term.Dump();
+  }
+
+  // The board of the tests of terminals: drive B holds the shell's files,
+  // BBS and WORK, which the configuration names (B:\, B:\BBS, B:\WORK);
+  // the fifteen menu items are the default ones.
+  void WriteDriveBBoard() const {
+    for (const char* d : {"BBS", "WORK"}) fs::create_directory(dir_ / d);
+    WriteAll(dir_ / "Bwquen.Mnu", RecordBytes(DefaultMenuItem(), 15));
+    ConfigRecord config = DefaultConfig();
+    config.SetMenuPath("B:\\");
+    config.SetBbsPath("B:\\BBS");
+    config.SetWorkPath("B:\\WORK");
+    WriteAll(dir_ / "BWQuen.CFG", RecordBytes(config));
+  }
+
+  // The users file of that board (40-byte records, a name each) and its
+  // layout in BWQuen.ini.
+  void WriteUsers(std::initializer_list<const char*> names) const {
+    WriteAll(dir_ / "BWQuen.ini",
+             "[users]\nfile = USERS.BBS\nrecord = 40\nkey = Name\n"
+             "field = Name, string, 0, 31\n");
+    std::string users;
+    for (const char* name : names) {
+      std::string r(40, '\0');
+      SetShortString(reinterpret_cast<uint8_t*>(r.data()), 0, 30, name);
+      users += r;
+    }
+    WriteAll(dir_ / "WORK" / "USERS.BBS", users);
   }
 
   // Every row of the terminal's screen, top down.

@@ -6,17 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <string>
 
-#include "common/records.h"
 #include "tests/e2e/shell_board.h"
 #include "tests/rig/pty_terminal.h"
 
 namespace bwq {
 namespace {
 
-namespace fs = std::filesystem;
 using rig::Key;
 using rig::PtyTerminal;
 
@@ -25,13 +22,7 @@ class Terminal24RowsTest : public testing::ShellBoardTest {
   void SetUp() override {
     ShellBoardTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* d : {"BBS", "WORK"}) fs::create_directory(dir_ / d);
-    testing::WriteAll(dir_ / "Bwquen.Mnu", testing::RecordBytes(DefaultMenuItem(), 15));
-    ConfigRecord config = DefaultConfig();
-    config.SetMenuPath("B:\\");
-    config.SetBbsPath("B:\\BBS");
-    config.SetWorkPath("B:\\WORK");
-    testing::WriteAll(dir_ / "BWQuen.CFG", testing::RecordBytes(config));
+    WriteDriveBBoard();
   }
 
   rig::ProgramOptions Small(std::string_view name = "bwquen35") const {
@@ -206,16 +197,7 @@ TEST_F(Terminal24RowsTest, TheLogViewerThroughResizes) {
 // The record list and the form of "View/Chg Users": the window with its
 // title and hint, the highlighted record, the answer typed in the form.
 TEST_F(Terminal24RowsTest, TheRecordListAndTheForm) {
-  testing::WriteAll(dir_ / "BWQuen.ini",
-                    "[users]\nfile = USERS.BBS\nrecord = 40\nkey = Name\n"
-                    "field = Name, string, 0, 31\nfield = Uploads, uint16, 31\n");
-  std::string users;
-  for (const char* name : {"Ann Archer", "Bob Baker", "Cy Carver"}) {
-    std::string r(40, '\0');
-    SetShortString(reinterpret_cast<uint8_t*>(r.data()), 0, 30, name);
-    users += r;
-  }
-  testing::WriteAll(dir_ / "WORK" / "USERS.BBS", users);
+  WriteUsers({"Ann Archer", "Bob Baker", "Cy Carver"});
   PtyTerminal t(Small());
   ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(t));
   t.SendKey(Key::kEnter);
@@ -228,10 +210,10 @@ TEST_F(Terminal24RowsTest, TheRecordListAndTheForm) {
   t.SendKey(Key::kDown);
   t.SendKey(Key::kEnter);
   ASSERT_TRUE(t.WaitForText(" Record 2 of 3")) << t.Dump();
-  t.Send("b");
-  ASSERT_TRUE(t.WaitUntil([&] { return t.HasText("Command ==> Uploads:"); })) << t.Dump();
-  t.Send("51");
-  ASSERT_TRUE(t.WaitUntil([&] { return CursorBehind(t, "51"); })) << t.Dump();
+  t.Send("a");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.HasText("Command ==> Name (up to 30):"); })) << t.Dump();
+  t.Send("Bo B");
+  ASSERT_TRUE(t.WaitUntil([&] { return CursorBehind(t, "Bo B"); })) << t.Dump();
   t.Signal(SIGTERM);
   EXPECT_TRUE(t.WaitExit().ended);
 }
