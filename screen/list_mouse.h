@@ -22,4 +22,11 @@ struct ListArea {
 // row move current; true for a click on the selected item (open it).
 bool MouseInList(const MouseEvent& e, const ListArea& area, long first, long count, long& current);
 
+// The key a click names where it lands on a key of the hint on the top
+// window's bottom frame line ("<F2> Add User", "< F5 > Locate", "<Esc>
+// Return": the key in angle brackets and the words after it, up to the
+// next one): 256 + the scan code of a function key, or Esc or Enter; 0
+// anywhere else.
+int FrameHintKey(const MouseEvent& e);
+
 }  // namespace bwq

@@ -200,13 +200,14 @@ class RecordEditor {
       DrawList(count);
       const host::Input input = NextKeyOrMouse();
       message_.clear();
-      if (input.IsMouse()) {
+      // A click on a key of the window's hint is that key.
+      const int k = input.IsMouse() ? FrameHintKey(input.mouse) : editor::CommandKeyOf(input.key);
+      if (input.IsMouse() && k == 0) {
         // The records from the list's third line on (DrawList).
         const ListArea area{window_.top + 2, window_.left, ListRows(), window_.Width()};
         if (MouseInList(input.mouse, area, top_, count, current_)) Form(current_);
         continue;
       }
-      const int k = editor::CommandKeyOf(input.key);
       if (MoveInList(k, ListRows(), count - 1, current_)) continue;
       switch (k) {
         case key::kEsc:

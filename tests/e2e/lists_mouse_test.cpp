@@ -1,9 +1,10 @@
 // The mouse beyond the menus, on a real terminal: the viewer's wheel scrolls
 // three lines a step; in a record list and the file picker a click selects
 // a row, a click on the selected row opens it, and the wheel moves the
-// selection; reporting is off in the form (the terminal's own selecting and
-// wheel work there) and on again in the list. On 80x24 the clicks land on
-// the screen rows shown.
+// selection, and a click on a key of the window's hint is that key;
+// reporting is off in the form (the terminal's own selecting and wheel work
+// there) and on again in the list. On 80x24 the clicks land on the screen
+// rows shown.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -96,6 +97,11 @@ TEST_F(ListsMouseTest, ARecordListTakesClicksAndTheWheelAndTheFormLeavesTheMouse
   t.SendKey(Key::kEsc);
   ASSERT_TRUE(t.WaitForText("3  Cy Carver")) << t.Dump();
   ASSERT_TRUE(t.WaitUntil([&] { return t.Mouse() == MouseMode::kClick; })) << t.Dump();
+  // A click on a key of the window's hint acts as that key.
+  auto [hint_row, hint_col] = t.Find("<F1> Help");
+  ASSERT_GT(hint_row, 0) << t.Dump();
+  t.Click(hint_row, hint_col + 6);
+  ASSERT_TRUE(t.WaitForText("Enter      opens the record's form")) << t.Dump();
   t.Signal(SIGTERM);
   EXPECT_TRUE(t.WaitExit().ended);
 }
