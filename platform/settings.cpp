@@ -114,7 +114,8 @@ std::map<std::string, Section>& Registry() {
 }
 
 Section* Find(std::string_view name) {
-  auto it = Registry().find(Lower(name));
+  // Blanks inside the brackets are no part of the name.
+  auto it = Registry().find(Lower(Trim(name)));
   return it == Registry().end() ? nullptr : &it->second;
 }
 
@@ -150,14 +151,19 @@ char* ReadLine(char* str, int num, void* stream) {
   r.pos = end;
   ++r.line;
   std::string_view content = Trim(line);
+  // The line as inih reads it: the first without its byte-order mark.
+  std::string_view read = content;
+  if (r.line == 1 && read.starts_with(kByteOrderMark)) {
+    read = Trim(read.substr(kByteOrderMark.size()));
+  }
   if (content.size() + 3 > static_cast<std::size_t>(num)) {
     r.mistakes.push_back(
         {r.line, "line too long (at most " + std::to_string(num - 3) + " characters)"});
     line = "\n";
-  } else if (!content.empty() && content.front() == '[') {
-    std::size_t close = content.find(']');
+  } else if (!read.empty() && read.front() == '[') {
+    std::size_t close = read.find(']');
     if (close != std::string_view::npos) {
-      std::string_view name = content.substr(1, close - 1);
+      std::string_view name = read.substr(1, close - 1);
       const Section* section = Find(name);
       if (r.unknown_sections_are_errors && !section) {
         r.mistakes.push_back({r.line, "unknown section [" + std::string(name) + "]"});

@@ -87,6 +87,12 @@ TEST_F(SettingsTest, MistakesNameTheirLine) {
   for (const Case& c : cases) {
     EXPECT_THAT(LoadText(c.text), ElementsAre(c.mistake)) << c.text;
   }
+  // A section's name is read past a byte-order mark and blanks in its
+  // brackets, alike for the check of names and for its keys.
+  EXPECT_THAT(LoadText("\xEF\xBB\xBF[ logz ]\nx = 1\n"),
+              ElementsAre("BWQuen.ini:1: unknown section [ logz ]"));
+  EXPECT_THAT(LoadText("\xEF\xBB\xBF[ Logs  ]\nnews = N\n"), IsEmpty());
+  EXPECT_EQ(taken["news"], "N");
   // Blanks around a line that fits do not make it too long.
   EXPECT_THAT(
       LoadText("[logs]\n" + std::string(250, ' ') + "callers = A" + std::string(250, ' ') + "\r\n"),
