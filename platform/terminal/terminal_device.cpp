@@ -109,10 +109,14 @@ termios SingleKeyModes(const termios& modes) {
 // signal's restore could not be written). A key that signals (Ctrl-C,
 // Ctrl-\) does not throw away output the terminal has not read yet: that
 // may be the restore written as the program ends.
+//
+// Output goes out as written, without the line discipline's processing
+// (OPOST off): the writer's bytes need none, and a pseudo-terminal then
+// takes a whole update in one piece instead of one piece per line feed.
 termios ProgramModes(const termios& modes) {
   termios t = SingleKeyModes(modes);
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON | IXOFF);
-  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST | ONLCR);
   t.c_lflag |= NOFLSH;
   return t;
 }
