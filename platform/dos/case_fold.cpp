@@ -29,18 +29,4 @@ std::size_t FindIgnoringCase(std::string_view hay, std::string_view needle) {
   return std::string_view::npos;
 }
 
-std::size_t FindUpperCased(std::string_view hay, std::string_view upper_needle) {
-  if (upper_needle.empty()) return 0;
-  if (upper_needle.size() > hay.size()) return std::string_view::npos;
-  const char first = upper_needle[0];
-  const std::size_t last = hay.size() - upper_needle.size();
-  for (std::size_t i = 0; i <= last; ++i) {
-    if (UpperCase(hay[i]) != first) continue;
-    std::size_t j = 1;
-    while (j < upper_needle.size() && UpperCase(hay[i + j]) == upper_needle[j]) ++j;
-    if (j == upper_needle.size()) return i;
-  }
-  return std::string_view::npos;
-}
-
 }  // namespace bwq::dos

@@ -68,7 +68,20 @@ bool EndsIgnoringCase(std::string_view text, std::string_view ending);
 // Where needle first stands in hay, or npos; an empty needle stands at 0.
 std::size_t FindIgnoringCase(std::string_view hay, std::string_view needle);
 // The same for a needle already UpperCased, for one folded once ahead of a
-// long search: only the bytes of hay go through the table.
-std::size_t FindUpperCased(std::string_view hay, std::string_view upper_needle);
+// long search: only the bytes of hay go through the table. Inline, as the
+// searches through every record call it once a record.
+inline std::size_t FindUpperCased(std::string_view hay, std::string_view upper_needle) {
+  if (upper_needle.empty()) return 0;
+  if (upper_needle.size() > hay.size()) return std::string_view::npos;
+  const char first = upper_needle[0];
+  const std::size_t last = hay.size() - upper_needle.size();
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (UpperCase(hay[i]) != first) continue;
+    std::size_t j = 1;
+    while (j < upper_needle.size() && UpperCase(hay[i + j]) == upper_needle[j]) ++j;
+    if (j == upper_needle.size()) return i;
+  }
+  return std::string_view::npos;
+}
 
 }  // namespace bwq::dos

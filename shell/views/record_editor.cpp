@@ -678,6 +678,7 @@ long LocateKey(const RecordStore& store, std::string_view text, long from, LongP
   if (!key || count == 0) return -1;
   from = ((from % count) + count) % count;
   const std::string needle = dos::UpperCased(text);
+  const bool short_string = key->type == fields::FieldType::kShortString;
   std::vector<uint8_t> run;
   std::string shown;
   // From `from` to the end, then from the start to `from`.
@@ -687,6 +688,17 @@ long LocateKey(const RecordStore& store, std::string_view text, long from, LongP
       if (pass && !pass->Going(std::min(searched, count), count)) return -1;
       long got = 0;
       if (store.ReadRun(at, std::min(kLocateRun, last - at), run, got) != 0) return -1;
+      if (short_string) {
+        // The common key, read straight from its bytes: the loop runs once
+        // a record.
+        const uint8_t* p = run.data() + key->offset;
+        for (long i = 0; i < got; ++i, p += layout.record_size) {
+          const std::string_view name(reinterpret_cast<const char*>(p + 1),
+                                      std::min<std::size_t>(p[0], key->size - 1));
+          if (dos::FindUpperCased(name, needle) != std::string_view::npos) return at + i;
+        }
+        continue;
+      }
       for (long i = 0; i < got; ++i) {
         std::span<const uint8_t> r(run.data() + static_cast<std::size_t>(i) * layout.record_size,
                                    layout.record_size);
