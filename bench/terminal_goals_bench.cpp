@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_pty.h"
 #include "common/records.h"
 #include "tests/rig/pty_terminal.h"
 
@@ -39,20 +40,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::Median;
+using bench::MonotonicNs;
+using bench::RawChild;
+using bench::Settle;
+using bench::StartUpMs;
+using bench::VoluntarySwitches;
 using bwq::rig::Key;
 using bwq::rig::PtyTerminal;
-
-int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // --- the board --------------------------------------------------------------
 
@@ -103,79 +98,6 @@ int Stamp(const char* file) {
 }
 
 // --- start-up ---------------------------------------------------------------
-
-// A program on a pseudo-terminal of its own, read raw (no emulator, so that
-// the time a byte came is not held up by parsing).
-struct RawChild {
-  pid_t pid = -1;
-  int fd = -1;
-  std::string out;
-  int64_t last_ns = -1;  // when the last byte came
-
-  RawChild(const std::vector<std::string>& argv, const fs::path& dir, const std::string& drives) {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid = forkpty(&fd, nullptr, nullptr, &ws);
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("SHELL", "/bin/sh", 1);
-      for (const char* v : {"NO_COLOR", "LINES", "COLUMNS", "TMUX", "COLORTERM"}) unsetenv(v);
-      if (!drives.empty()) setenv("BWQ_DRIVES", drives.c_str(), 1);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~RawChild() {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(fd);
-  }
-  // Reads what comes within wait_ms; false when nothing did.
-  bool Read(int wait_ms) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, wait_ms) <= 0) return false;
-    char buf[65536];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return false;
-    last_ns = MonotonicNs();
-    out.append(buf, static_cast<std::size_t>(n));
-    return true;
-  }
-  // Reads until the output pauses for quiet_ms (after the first byte, which
-  // is waited for at most first_ms).
-  void ReadUntilQuiet(int quiet_ms, int first_ms = 5000) {
-    if (!Read(first_ms)) return;
-    while (Read(quiet_ms)) {
-    }
-  }
-  bool WaitFor(const std::string& text, int timeout_ms) {
-    const int64_t end = MonotonicNs() + int64_t{timeout_ms} * 1000000;
-    while (out.find(text) == std::string::npos) {
-      if (MonotonicNs() > end) return false;
-      Read(10);
-    }
-    return true;
-  }
-  void Send(const std::string& bytes) {
-    ssize_t ignored = write(fd, bytes.data(), bytes.size());
-    (void)ignored;
-  }
-};
-
-// From fork to the last byte of the first screen: the last byte before the
-// output first pauses for 50 ms. Negative when nothing came.
-double StartUpMs(const std::vector<std::string>& argv, const fs::path& dir,
-                 const std::string& drives) {
-  const int64_t t0 = MonotonicNs();
-  RawChild c(argv, dir, drives);
-  c.ReadUntilQuiet(50);
-  return c.last_ns < 0 ? -1 : static_cast<double>(c.last_ns - t0) / 1e6;
-}
 
 // --- bytes per key ----------------------------------------------------------
 
@@ -294,14 +216,6 @@ class Minimum {
   }
 };
 
-// Reads until the output has paused for quiet_ms.
-void Settle(PtyTerminal& t, int quiet_ms) {
-  for (;;) {
-    const std::size_t b = t.BytesReceived();
-    if (!t.WaitUntil([&] { return t.BytesReceived() != b; }, quiet_ms)) return;
-  }
-}
-
 // Waits for the clock's next tick (at most a little over a second), so that
 // a key sent now has the second to itself.
 void AfterTick(PtyTerminal& t) {
@@ -354,15 +268,6 @@ bool WaitMain(PtyTerminal& t) {
 }
 
 // --- idle and child exit ----------------------------------------------------
-
-long VoluntarySwitches(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
-  }
-  return 0;
-}
 
 const std::vector<std::string> kDialog = {
     "/usr/bin/dialog", "--menu", "Choose a Menu", "15", "40",      "5", "1",        "BW Views", "2",
@@ -437,7 +342,9 @@ int main(int argc, char** argv) {
 
   std::fprintf(stderr, "idle...\n");
   // Idle on the main screen, the clock running.
-  const int idle_seconds = 10;
+  // A whole minute: a window of seconds would count one minute's rollover
+  // (more cells of the clock) as much as many ordinary seconds.
+  const int idle_seconds = 60;
   double idle_bytes = 0, idle_wakeups = 0;
   {
     PtyTerminal t(ShellOn(shell, board));

@@ -1,0 +1,509 @@
+// Output and file work beside its floor: each figure with the program or
+// the plain loop it is held against (the anchor), measured in the same
+// rounds, ours, the ratio and the goal.
+//
+//   - bytes for one line Down in the log viewer (the shell's "Display
+//     Callers Log" on a log of generated lines), beside less and mc's
+//     viewer on the same file, all on an 80x25 xterm-256color pty;
+//   - a line appended to the shown log until it is on the screen, beside
+//     `less +F`, and the wake-ups of each while the log rests;
+//   - Copy A File of a file in the page cache (CopyFile), beside cp
+//     followed by an fsync of the copy (CopyFile puts its copy on the disk
+//     before it renames it into place);
+//   - F5 Locate through records of 64 bytes for a name that none holds,
+//     beside the floor: reading the file in the same runs and one memchr
+//     over each;
+//   - start-up to the last byte of the main screen, beside screen_floor
+//     writing the same bytes in raw mode (and dialog --menu).
+//
+//   floor_bench [--rounds N] [--copy-mib M] [--records R]
+//               (defaults: 15 rounds, 1024 MiB, 1000000 records)
+//
+// Works in a temporary directory under the system's, removed at the end.
+// It prints; it asserts nothing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_pty.h"
+#include "common/layout.h"
+#include "common/records.h"
+#include "platform/dos/files.h"
+#include "platform/dos/paths.h"
+#include "platform/host.h"
+#include "shell/copy_file.h"
+#include "shell/views/long_pass.h"
+#include "shell/views/record_editor.h"
+#include "shell/views/record_store.h"
+#include "tests/rig/pty_terminal.h"
+
+namespace fs = std::filesystem;
+using bench::Median;
+using bench::MonotonicNs;
+using bench::Settle;
+using bwq::rig::Key;
+using bwq::rig::PtyTerminal;
+
+namespace {
+
+struct Row {
+  std::string figure, anchor, ours, ratio, goal;
+};
+std::vector<Row> g_rows;
+
+std::string Format(const char* format, double a) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, format, a);
+  return buffer;
+}
+
+void Add(const std::string& figure, const std::string& anchor_name, double anchor, const char* unit,
+         double ours, double goal_ratio) {
+  const double ratio = anchor > 0 ? ours / anchor : 0;
+  g_rows.push_back({figure, anchor_name + " " + Format("%.2f", anchor) + " " + unit,
+                    Format("%.2f", ours) + " " + unit, Format("%.2fx", ratio),
+                    Format("<= %.2fx", goal_ratio) + (ratio <= goal_ratio ? " met" : " NOT met")});
+}
+
+void Note(const std::string& figure, const std::string& anchor, const std::string& ours,
+          const std::string& goal) {
+  g_rows.push_back({figure, anchor, ours, "", goal});
+}
+
+double SecondsOf(const std::function<void()>& run) {
+  const int64_t t0 = MonotonicNs();
+  run();
+  return static_cast<double>(MonotonicNs() - t0) / 1e9;
+}
+
+// --- the board ----------------------------------------------------------------
+
+struct Board {
+  fs::path root;
+  fs::path Home() const { return root / "bw"; }
+  fs::path Log() const { return root / "WORK" / "CALLERS.LOG"; }
+  std::string Drives() const { return "C=" + root.string(); }
+};
+
+std::string LogLine(long n) {
+  static const char* const kNames[] = {"Ann Brook", "Bo Dahl", "Cy Ennis", "Di Frost", "Ed Gray"};
+  return "01-03-27 " + std::to_string(10 + n % 13) + ":" + std::to_string(10 + n * 7 % 50) + " " +
+         kNames[n % 5] + " on node " + std::to_string(1 + n % 4) + " at 28800 bps, call " +
+         std::to_string(n);
+}
+
+Board MakeBoard() {
+  std::string pattern = (fs::temp_directory_path() / "bwq-floor-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::exit(1);
+  Board b{pattern};
+  fs::create_directories(b.Home());
+  fs::create_directories(b.root / "WORK");
+  fs::create_directories(b.root / "BBS");
+  std::ofstream mnu(b.Home() / "Bwquen.Mnu", std::ios::binary);
+  for (int i = 0; i < 15; ++i) {
+    bwq::MenuItemRecord item = bwq::DefaultMenuItem();
+    mnu.write(reinterpret_cast<const char*>(item.bytes.data()),
+              static_cast<std::streamsize>(item.bytes.size()));
+  }
+  bwq::ConfigRecord config = bwq::DefaultConfig();
+  config.SetMenuPath("C:\\bw");
+  config.SetBbsPath("C:\\BBS");
+  config.SetWorkPath("C:\\WORK");
+  std::ofstream cfg(b.Home() / "BWQuen.CFG", std::ios::binary);
+  cfg.write(reinterpret_cast<const char*>(config.bytes.data()),
+            static_cast<std::streamsize>(config.bytes.size()));
+  std::ofstream log(b.Log(), std::ios::binary);
+  for (long n = 1; n <= 20000; ++n) log << LogLine(n) << "\r\n";
+  return b;
+}
+
+bwq::rig::ProgramOptions On(std::vector<std::string> argv, const Board& board) {
+  bwq::rig::ProgramOptions o;
+  o.argv = std::move(argv);
+  o.cwd = board.Home().string();
+  o.env = {{"BWQ_DRIVES", board.Drives()},
+           {"SHELL", "/bin/sh"},
+           {"HOME", board.root.string()},
+           {"LESSHISTFILE", "-"}};
+  return o;
+}
+
+// The shell's log viewer on CALLERS.LOG, at its end.
+bool OpenViewer(PtyTerminal& t) {
+  if (!t.WaitForTextAt(25, 3, "Use <Arrow> keys")) return false;
+  t.Send("b");
+  if (!t.WaitForText("Menu of Brinwold Logs You Can View/Print")) return false;
+  t.SendKey(Key::kEnter);
+  return t.WaitForText("call 20000");
+}
+
+// --- bytes for one line Down ----------------------------------------------------
+
+double BytesPerDown(PtyTerminal& t, int rounds, const std::string& key) {
+  std::vector<double> sent;
+  for (int i = 0; i < rounds; ++i) {
+    Settle(t, 60);
+    const std::size_t b0 = t.BytesReceived();
+    t.Send(key);
+    t.WaitUntil([&] { return t.BytesReceived() != b0; }, 2000);
+    Settle(t, 60);
+    sent.push_back(static_cast<double>(t.BytesReceived() - b0));
+  }
+  if (std::getenv("FLOOR_BENCH_SHOW")) std::fprintf(stderr, "%s\n", t.Dump().c_str());
+  return Median(sent);
+}
+
+// --- append to shown --------------------------------------------------------------
+
+struct Follow {
+  double median_ms = 0, max_ms = 0, wakeups_per_s = 0;
+};
+
+Follow Appended(PtyTerminal& t, const Board& board, int rounds, const std::string& tag) {
+  std::vector<double> ms;
+  for (int i = 0; i < rounds; ++i) {
+    Settle(t, 50);
+    const std::string line = "appended " + tag + " " + std::to_string(i);
+    const int fd = open(board.Log().c_str(), O_WRONLY | O_APPEND);
+    const std::string bytes = line + "\r\n";
+    const int64_t t0 = MonotonicNs();
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::exit(1);
+    close(fd);
+    if (!t.WaitForText(line, 5000)) {
+      std::fprintf(stderr, "%s: the appended line did not show\n", tag.c_str());
+      break;
+    }
+    ms.push_back(static_cast<double>(MonotonicNs() - t0) / 1e6);
+  }
+  Follow f;
+  f.median_ms = Median(ms);
+  f.max_ms = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+  // Wake-ups while the log rests.
+  Settle(t, 100);
+  const long w0 = bench::VoluntarySwitches(t.Pid());
+  const int64_t t0 = MonotonicNs();
+  t.WaitUntil([] { return false; }, 5000);
+  const double s = static_cast<double>(MonotonicNs() - t0) / 1e9;
+  f.wakeups_per_s = static_cast<double>(bench::VoluntarySwitches(t.Pid()) - w0) / s;
+  return f;
+}
+
+// --- copy -------------------------------------------------------------------------
+
+void WriteBig(const fs::path& path, long mib) {
+  std::vector<char> block(1 << 20);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 % 251);
+  std::ofstream out(path, std::ios::binary);
+  for (long i = 0; i < mib; ++i) {
+    block[0] = static_cast<char>(i);
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+}
+
+void CpAndFsync(const fs::path& from, const fs::path& to) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/cp", "cp", from.c_str(), to.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const int fd = open(to.c_str(), O_RDONLY);
+  if (fd < 0 || fsync(fd) != 0) std::exit(1);
+  close(fd);
+}
+
+// --- locate -----------------------------------------------------------------------
+
+bwq::layout::Layout Records64() {
+  bwq::layout::LayoutParser p("users", 1);
+  int line = 2;
+  for (auto [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"file", "USERS.BBS"},
+           {"record", "64"},
+           {"key", "Name"},
+           {"field", "Name, string, 0, 31"},
+           {"field", "City, string, 31, 21"},
+           {"field", "Calls, uint32, 52"},
+       }) {
+    p.Add(k, v, line++);
+  }
+  auto l = p.Finish();
+  if (!l) std::exit(1);
+  return *l;
+}
+
+// Reading the file in the runs locate reads, and one memchr over each.
+double Floor(const fs::path& path) {
+  constexpr std::size_t kRun = 4096 * 64;
+  std::vector<char> buffer(kRun);
+  const int fd = open(path.c_str(), O_RDONLY);
+  long hits = 0;
+  const double s = SecondsOf([&] {
+    for (off_t at = 0;; at += static_cast<off_t>(kRun)) {
+      const ssize_t n = pread(fd, buffer.data(), kRun, at);
+      if (n <= 0) break;
+      hits += std::memchr(buffer.data(), '\x01', static_cast<std::size_t>(n)) != nullptr;
+    }
+  });
+  close(fd);
+  if (hits < 0) std::puts("");
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 15;
+  std::string only;  // one figure alone: down, follow, copy, locate, start-up
+  long copy_mib = 1024;
+  long records = 1000000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--rounds") rounds = std::max(3, std::atoi(argv[i + 1]));
+    if (a == "--copy-mib") copy_mib = std::max(1L, std::atol(argv[i + 1]));
+    if (a == "--records") records = std::max(1000L, std::atol(argv[i + 1]));
+    if (a == "--only") only = argv[i + 1];
+  }
+  const fs::path bin = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+  const fs::path shell = bin / "bwquen35";
+  const fs::path floor = fs::canonical("/proc/self/exe").parent_path() / "screen_floor";
+  if (!fs::exists(shell)) {
+    std::printf("%s not built: nothing to measure\n", shell.c_str());
+    return 0;
+  }
+  const bool have_less = access("/usr/bin/less", X_OK) == 0;
+  const bool have_mc = access("/usr/bin/mcview", X_OK) == 0;
+  const bool have_dialog = access("/usr/bin/dialog", X_OK) == 0;
+  const Board board = MakeBoard();
+  if (std::getenv("FLOOR_BENCH_BOARD")) {
+    std::printf("%s\n", board.root.c_str());  // a board to try by hand, kept
+    return 0;
+  }
+
+  const auto run = [&](const char* figure) { return only.empty() || only == figure; };
+  if (run("down")) {
+    std::fprintf(stderr, "bytes for one Down...\n");
+    double ours_down = 0, less_down = 0, mc_down = 0;
+    {
+      PtyTerminal t(On({shell.string()}, board));
+      if (!OpenViewer(t)) {
+        std::printf("the viewer did not open:\n%s", t.Dump().c_str());
+        return 1;
+      }
+      t.SendKey(Key::kHome);
+      t.WaitForText("call 1 ");
+      ours_down = BytesPerDown(t, rounds, bwq::rig::KeyBytes(Key::kDown));
+    }
+    if (have_less) {
+      PtyTerminal t(On({"/usr/bin/less", board.Log().string()}, board));
+      t.WaitForText("call 2 ");
+      less_down = BytesPerDown(t, rounds, "j");
+    }
+    if (have_mc) {
+      PtyTerminal t(On({"/usr/bin/mcview", board.Log().string()}, board));
+      t.WaitForText("call 2 ");
+      Settle(t, 300);
+      mc_down = BytesPerDown(t, rounds, "\x1bOB");  // it asks for application keys
+    }
+    if (have_less) {
+      Add("bytes for one line Down in the log viewer", "less", less_down, "B", ours_down, 1.1);
+    } else {
+      Note("bytes for one line Down in the log viewer", "less not installed",
+           Format("%.0f B", ours_down), "<= 1.1x less");
+    }
+    if (have_mc) {
+      Note("  the same beside mc's viewer", "mcview " + Format("%.0f B", mc_down),
+           Format("%.0f B", ours_down), "");
+    }
+  }
+
+  if (run("follow")) {
+    std::fprintf(stderr, "append to shown...\n");
+    Follow ours_follow, less_follow;
+    {
+      PtyTerminal t(On({shell.string()}, board));
+      if (OpenViewer(t)) ours_follow = Appended(t, board, rounds, "ours");
+    }
+    if (have_less) {
+      PtyTerminal t(On({"/usr/bin/less", "+F", board.Log().string()}, board));
+      t.WaitForText("call 20000");
+      less_follow = Appended(t, board, rounds, "less");
+    }
+    Add("a line appended to a shown log -> on screen (median)", "less +F", less_follow.median_ms,
+        "ms", ours_follow.median_ms, 5.0 / std::max(less_follow.median_ms, 1e-3));
+    g_rows.back().goal = Format("<= 5 ms", 0) + (ours_follow.median_ms <= 5 ? " met" : " NOT met");
+    Note("  the slowest of the rounds", "less +F " + Format("%.2f ms", less_follow.max_ms),
+         Format("%.2f ms", ours_follow.max_ms), "");
+    Note("  wake-ups a second while the log rests",
+         "less +F " + Format("%.1f", less_follow.wakeups_per_s),
+         Format("%.1f", ours_follow.wakeups_per_s),
+         ours_follow.wakeups_per_s < 0.5 ? "none: met" : "none: NOT met");
+  }
+
+  if (run("copy")) {
+    std::fprintf(stderr, "copy...\n");
+    const fs::path c = board.root / "COPY";
+    fs::create_directories(c);
+    WriteBig(c / "src.dat", copy_mib);
+    bwq::dos::SetDriveTable("C=" + c.string());
+    std::vector<double> ours, anchor, loop;
+    const int copy_rounds = std::max(4, rounds / 3);
+    // Taken in turns, each first every other round, with the disk quiet
+    // before each (sync).
+    for (int i = 0; i < copy_rounds; ++i) {
+      const auto theirs = [&] {
+        sync();
+        anchor.push_back(SecondsOf([&] { CpAndFsync(c / "src.dat", c / "cp.dat"); }));
+        fs::remove(c / "cp.dat");
+      };
+      if (i % 2 == 0) theirs();
+      sync();
+      ours.push_back(SecondsOf([&] {
+        uint16_t result = 1;
+        bwq::shell::CopyFile("C:\\SRC.DAT", "C:\\OURS.DAT", result, false);
+        if (result != 0) std::exit(1);
+      }));
+      fs::remove(c / "OURS.DAT");
+      if (i % 2 == 1) theirs();
+      sync();
+      bwq::dos::UseKernelCopy(false);
+      sync();
+      loop.push_back(SecondsOf([&] {
+        uint16_t result = 1;
+        bwq::shell::CopyFile("C:\\SRC.DAT", "C:\\OURS.DAT", result, false);
+        if (result != 0) std::exit(1);
+      }));
+      bwq::dos::UseKernelCopy(true);
+      fs::remove(c / "OURS.DAT");
+    }
+    bwq::dos::SetDriveTable("");
+    const std::string what = "Copy A File, " + std::to_string(copy_mib) + " MiB";
+    Add(what, "cp + fsync", Median(anchor) * 1000, "ms", Median(ours) * 1000, 1.05);
+    Note("  the same through the 16384-byte buffer", "", Format("%.2f ms", Median(loop) * 1000),
+         Format("%.2fx", Median(loop) / Median(anchor)));
+    fs::remove_all(c);
+  }
+
+  if (run("locate")) {
+    std::fprintf(stderr, "locate...\n");
+    const fs::path d = board.root / "LOCATE";
+    fs::create_directories(d);
+    {
+      std::vector<uint8_t> bytes(static_cast<std::size_t>(records) * 64, 0);
+      for (long i = 0; i < records; ++i) {
+        uint8_t* r = bytes.data() + static_cast<std::size_t>(i) * 64;
+        bwq::SetShortString(r, 0, 30, "User Number " + std::to_string(i + 1));
+        bwq::SetShortString(r, 31, 20, "Springfield");
+      }
+      std::ofstream(d / "USERS.BBS", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    }
+    bwq::dos::SetDriveTable("C=" + d.string());
+    const bwq::layout::Layout layout = Records64();
+    bwq::shell::views::RecordStore store(layout);
+    if (store.Open(false, "C:\\") != 0) std::exit(1);
+    bwq::HeadlessHost host;
+    std::vector<double> ours, floor_s;
+    Floor(d / "USERS.BBS");  // into the page cache
+    for (int i = 0; i < rounds; ++i) {
+      floor_s.push_back(Floor(d / "USERS.BBS"));
+      ours.push_back(SecondsOf([&] {
+        bwq::shell::views::LongPass pass;
+        if (bwq::shell::views::LocateKey(
+                store, std::getenv("FLOOR_NEEDLE") ? std::getenv("FLOOR_NEEDLE") : "jones", 0,
+                &pass) != -1) {
+          std::exit(1);
+        }
+      }));
+    }
+    bwq::dos::SetDriveTable("");
+    Add("F5 Locate through " + std::to_string(records) + " records of 64 bytes",
+        "read + scan floor", Median(floor_s) * 1000, "ms", Median(ours) * 1000, 2.0);
+    fs::remove_all(d);
+  }
+
+  if (run("start-up")) {
+    std::fprintf(stderr, "start-up...\n");
+    // The shell's first screen, as the floor program's bytes.
+    std::string screen;
+    {
+      bench::RawChild c({shell.string()}, board.Home(), board.Drives());
+      c.ReadUntilQuiet(100);
+      screen = c.out;
+    }
+    const fs::path bytes = board.root / "screen.bytes";
+    std::ofstream(bytes, std::ios::binary) << screen;
+    std::vector<double> ours, theirs, dialog, ours_first, theirs_first;
+    const std::vector<std::string> kDialog = {"/usr/bin/dialog",
+                                              "--menu",
+                                              "Choose a Menu",
+                                              "15",
+                                              "40",
+                                              "5",
+                                              "1",
+                                              "BW Views",
+                                              "2",
+                                              "Run BW Prgs",
+                                              "3",
+                                              "Run Your Prgs",
+                                              "4",
+                                              "BW Logs",
+                                              "5",
+                                              "DOS Utils"};
+    for (int i = 0; i < rounds * 2; ++i) {
+      double first = 0;
+      ours.push_back(bench::StartUpMs({shell.string()}, board.Home(), board.Drives(), &first));
+      ours_first.push_back(first);
+      theirs.push_back(
+          bench::StartUpMs({floor.string(), bytes.string()}, board.Home(), "", &first));
+      theirs_first.push_back(first);
+      if (have_dialog) dialog.push_back(bench::StartUpMs(kDialog, board.root, ""));
+    }
+    Add("start-up to the last byte of the main screen", "screen_floor", Median(theirs), "ms",
+        Median(ours), 1.2);
+    Note("  the first byte", "screen_floor " + Format("%.2f ms", Median(theirs_first)),
+         Format("%.2f ms", Median(ours_first)), "");
+    if (have_dialog) {
+      Note("  the same beside dialog --menu", "dialog " + Format("%.2f ms", Median(dialog)),
+           Format("%.2f ms", Median(ours)), Format("%.2fx dialog", Median(ours) / Median(dialog)));
+    }
+  }
+
+  std::printf("floor_bench: %u cores, %d rounds (medians), release build expected\n\n",
+              std::thread::hardware_concurrency(), rounds);
+  std::size_t w[5] = {6, 6, 4, 5, 4};
+  for (const Row& r : g_rows) {
+    w[0] = std::max(w[0], r.figure.size());
+    w[1] = std::max(w[1], r.anchor.size());
+    w[2] = std::max(w[2], r.ours.size());
+    w[3] = std::max(w[3], r.ratio.size());
+    w[4] = std::max(w[4], r.goal.size());
+  }
+  auto line = [&](const std::string& a, const std::string& b, const std::string& c,
+                  const std::string& d, const std::string& e) {
+    std::printf("| %-*s | %-*s | %-*s | %-*s | %-*s |\n", static_cast<int>(w[0]), a.c_str(),
+                static_cast<int>(w[1]), b.c_str(), static_cast<int>(w[2]), c.c_str(),
+                static_cast<int>(w[3]), d.c_str(), static_cast<int>(w[4]), e.c_str());
+  };
+  line("Figure", "Anchor", "Ours", "Ratio", "Goal");
+  std::printf("|%s|%s|%s|%s|%s|\n", std::string(w[0] + 2, '-').c_str(),
+              std::string(w[1] + 2, '-').c_str(), std::string(w[2] + 2, '-').c_str(),
+              std::string(w[3] + 2, '-').c_str(), std::string(w[4] + 2, '-').c_str());
+  for (const Row& r : g_rows) line(r.figure, r.anchor, r.ours, r.ratio, r.goal);
+  fs::remove_all(board.root);
+  return 0;
+}
