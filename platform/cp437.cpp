@@ -51,6 +51,9 @@ char32_t Cp437ToUnicode(uint8_t ch) {
 }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
+  // Printable ASCII is itself: the common case needs no table (which a
+  // program that meets nothing else never builds).
+  if (cp >= 32 && cp < 127) return static_cast<uint8_t>(cp);
   const auto& m = ReverseTable();
   auto it = m.find(cp);
   if (it == m.end()) return std::nullopt;
