@@ -10,9 +10,10 @@
 //   - Copy A File of a file in the page cache (CopyFile), beside cp
 //     followed by an fsync of the copy (CopyFile puts its copy on the disk
 //     before it renames it into place);
-//   - F5 Locate through records of 64 bytes for a name that none holds,
-//     beside the floor: reading the file in the same runs and one memchr
-//     over each;
+//   - F5 Locate through records of 64 bytes for a name that none holds
+//     (two: one whose first letter no key holds, one whose first letter
+//     every key holds), beside the floor: reading the file in the same runs
+//     and one memchr over each;
 //   - start-up to the last byte of the main screen, beside screen_floor
 //     writing the same bytes in raw mode (and dialog --menu).
 //
@@ -417,22 +418,24 @@ int main(int argc, char** argv) {
     bwq::shell::views::RecordStore store(layout);
     if (store.Open(false, "C:\\") != 0) std::exit(1);
     bwq::HeadlessHost host;
-    std::vector<double> ours, floor_s;
     Floor(d / "USERS.BBS");  // into the page cache
-    for (int i = 0; i < rounds; ++i) {
-      floor_s.push_back(Floor(d / "USERS.BBS"));
-      ours.push_back(SecondsOf([&] {
-        bwq::shell::views::LongPass pass;
-        if (bwq::shell::views::LocateKey(
-                store, std::getenv("FLOOR_NEEDLE") ? std::getenv("FLOOR_NEEDLE") : "jones", 0,
-                &pass) != -1) {
-          std::exit(1);
-        }
-      }));
+    // A name whose first letter no key holds, and one whose first letter
+    // every key holds (the "s" of "User"): the search is quickest and
+    // slowest on these keys.
+    for (const char* name : {"jones", "smith"}) {
+      std::vector<double> ours, floor_s;
+      for (int i = 0; i < rounds; ++i) {
+        floor_s.push_back(Floor(d / "USERS.BBS"));
+        ours.push_back(SecondsOf([&] {
+          bwq::shell::views::LongPass pass;
+          if (bwq::shell::views::LocateKey(store, name, 0, &pass) != -1) std::exit(1);
+        }));
+      }
+      Add("F5 Locate \"" + std::string(name) + "\" through " + std::to_string(records) +
+              " records of 64 bytes",
+          "read + scan floor", Median(floor_s) * 1000, "ms", Median(ours) * 1000, 2.0);
     }
     bwq::dos::SetDriveTable("");
-    Add("F5 Locate through " + std::to_string(records) + " records of 64 bytes",
-        "read + scan floor", Median(floor_s) * 1000, "ms", Median(ours) * 1000, 2.0);
     fs::remove_all(d);
   }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -67,21 +68,77 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 bool EndsIgnoringCase(std::string_view text, std::string_view ending);
 // Where needle first stands in hay, or npos; an empty needle stands at 0.
 std::size_t FindIgnoringCase(std::string_view hay, std::string_view needle);
-// The same for a needle already UpperCased, for one folded once ahead of a
-// long search: only the bytes of hay go through the table. Inline, as the
-// searches through every record call it once a record.
-inline std::size_t FindUpperCased(std::string_view hay, std::string_view upper_needle) {
-  if (upper_needle.empty()) return 0;
-  if (upper_needle.size() > hay.size()) return std::string_view::npos;
-  const char first = upper_needle[0];
-  const std::size_t last = hay.size() - upper_needle.size();
-  for (std::size_t i = 0; i <= last; ++i) {
-    if (UpperCase(hay[i]) != first) continue;
-    std::size_t j = 1;
-    while (j < upper_needle.size() && UpperCase(hay[i + j]) == upper_needle[j]) ++j;
-    if (j == upper_needle.size()) return i;
+// A needle already UpperCased, to be found in many texts (a key in every
+// record): folded once ahead of the search, so that only the bytes of each
+// text go through the table. Inline, as the searches call it once a record.
+//
+// Where the needle's first and last bytes are ASCII (the only bytes that
+// fold to one are itself and, for a letter, its small letter), eight places
+// at a time are passed over at once unless one of them holds the first
+// byte with the last at its distance.
+class UpperNeedle {
+ public:
+  explicit UpperNeedle(std::string_view upper)
+      : needle_(upper),
+        head_(ByteOf(upper.empty() ? '\0' : upper.front())),
+        tail_(ByteOf(upper.empty() ? '\0' : upper.back())),
+        reach_(upper.empty() ? 0 : upper.size() - 1) {}
+
+  // Where the needle first stands in hay, or npos; an empty needle at 0.
+  std::size_t FindIn(std::string_view hay) const {
+    if (needle_.empty()) return 0;
+    if (needle_.size() > hay.size()) return std::string_view::npos;
+    const std::size_t last = hay.size() - needle_.size();
+    for (std::size_t i = 0; i <= last;) {
+      if (head_.ascii && i + 8 <= hay.size()) {
+        uint64_t found = Zeros((Eight(hay, i) | head_.set) ^ head_.wanted);
+        if (found != 0 && reach_ > 0 && tail_.ascii && i + reach_ + 8 <= hay.size()) {
+          found &= Zeros((Eight(hay, i + reach_) | tail_.set) ^ tail_.wanted);
+        }
+        if (found == 0) {
+          i += 8;
+          continue;
+        }
+      }
+      if (UpperCase(hay[i]) == needle_[0]) {
+        std::size_t j = 1;
+        while (j < needle_.size() && UpperCase(hay[i + j]) == needle_[j]) ++j;
+        if (j == needle_.size()) return i;
+      }
+      ++i;
+    }
+    return std::string_view::npos;
   }
-  return std::string_view::npos;
+
+ private:
+  static constexpr uint64_t kOnes = 0x0101010101010101u;
+  struct Byte {
+    bool ascii;
+    uint64_t set, wanted;  // (eight | set) ^ wanted is zero where it stands
+  };
+  // A letter and its small letter are the bytes that, with bit 5 set, are
+  // the small letter; any other byte is only itself.
+  static Byte ByteOf(char c) {
+    const auto b = static_cast<uint8_t>(c);
+    const bool letter = b >= 'A' && b <= 'Z';
+    return Byte{b < 0x80, letter ? kOnes * 0x20u : 0, kOnes * (letter ? b | 0x20u : b)};
+  }
+  // The high bit of every byte that is zero, and maybe of some above one.
+  static uint64_t Zeros(uint64_t v) { return (v - kOnes) & ~v & (kOnes << 7); }
+  static uint64_t Eight(std::string_view hay, std::size_t i) {
+    uint64_t eight;
+    std::memcpy(&eight, hay.data() + i, 8);
+    return eight;
+  }
+
+  std::string_view needle_;
+  Byte head_, tail_;
+  std::size_t reach_;
+};
+
+// The same as FindIgnoringCase for a needle already UpperCased.
+inline std::size_t FindUpperCased(std::string_view hay, std::string_view upper_needle) {
+  return UpperNeedle(upper_needle).FindIn(hay);
 }
 
 }  // namespace bwq::dos

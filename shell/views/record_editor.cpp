@@ -678,6 +678,7 @@ long LocateKey(const RecordStore& store, std::string_view text, long from, LongP
   if (!key || count == 0) return -1;
   from = ((from % count) + count) % count;
   const std::string needle = dos::UpperCased(text);
+  const dos::UpperNeedle folded(needle);
   const bool short_string = key->type == fields::FieldType::kShortString;
   std::vector<uint8_t> run;
   std::string shown;
@@ -695,14 +696,14 @@ long LocateKey(const RecordStore& store, std::string_view text, long from, LongP
         for (long i = 0; i < got; ++i, p += layout.record_size) {
           const std::string_view name(reinterpret_cast<const char*>(p + 1),
                                       std::min<std::size_t>(p[0], key->size - 1));
-          if (dos::FindUpperCased(name, needle) != std::string_view::npos) return at + i;
+          if (folded.FindIn(name) != std::string_view::npos) return at + i;
         }
         continue;
       }
       for (long i = 0; i < got; ++i) {
         std::span<const uint8_t> r(run.data() + static_cast<std::size_t>(i) * layout.record_size,
                                    layout.record_size);
-        if (dos::FindUpperCased(KeyText(*key, r, shown), needle) != std::string_view::npos) {
+        if (folded.FindIn(KeyText(*key, r, shown)) != std::string_view::npos) {
           return at + i;
         }
       }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,21 @@ TEST(CaseFoldTest, ComparisonsIgnoreTheCaseOfEveryFoldingLetter) {
     EXPECT_EQ(FindUpperCased(hay, UpperCased(needle)), FindIgnoringCase(hay, needle));
   }
   EXPECT_EQ(FindUpperCased("abcab", "CAB"), 2u);
+  // Long texts, eight places at a time where the needle starts with ASCII:
+  // the first place always, at every offset and near the end, in any case.
+  std::mt19937 random(5);
+  const std::string letters = "aAbB \x82\x90x";  // é and É among them
+  auto text = [&](std::size_t n) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += letters[random() % letters.size()];
+    return t;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string hay = text(random() % 40);
+    const std::string needle = text(1 + random() % 4);
+    SCOPED_TRACE(hay + " / " + needle);
+    ASSERT_EQ(FindUpperCased(hay, UpperCased(needle)), FindIgnoringCase(hay, needle));
+  }
   EXPECT_FALSE(SameIgnoringCase("\x85", "A"));  // à has no capital in the page
   EXPECT_TRUE(EndsIgnoringCase("START.BAT", ".bat"));
   EXPECT_FALSE(EndsIgnoringCase("bat", ".bat"));
