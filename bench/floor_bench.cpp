@@ -15,10 +15,16 @@
 //     every key holds), beside the floor: reading the file in the same runs
 //     and one memchr over each;
 //   - start-up to the last byte of the main screen, beside screen_floor
-//     writing the same bytes in raw mode (and dialog --menu).
+//     writing the same bytes in raw mode (and dialog --menu);
+//   - the last page of logs of 1 MiB to 1 GiB, from Enter on the entry until
+//     the last line is on the screen, warm and cold (the log evicted from
+//     the page cache first), beside G in a running less and less +G from
+//     its start; and the shell's peak resident memory after paging.
 //
-//   floor_bench [--rounds N] [--copy-mib M] [--records R]
-//               (defaults: 15 rounds, 1024 MiB, 1000000 records)
+//   floor_bench [--rounds N] [--copy-mib M] [--records R] [--log-mib A,B,..]
+//               [--only down|last-page|follow|copy|locate|start-up]
+//               (defaults: 15 rounds, 1024 MiB, 1000000 records, logs of
+//               1,10,100,1000 MiB, every figure)
 //
 // Works in a temporary directory under the system's, removed at the end.
 // It prints; it asserts nothing.
@@ -264,6 +270,51 @@ double Floor(const fs::path& path) {
   return s;
 }
 
+// --- the last page of logs of many sizes --------------------------------------
+
+// A log of about mib MiB, its lines numbered; the last line's text.
+std::string WriteLog(const fs::path& path, long mib) {
+  std::string block;
+  long n = 0;
+  std::ofstream out(path, std::ios::binary);
+  const long long want = static_cast<long long>(mib) << 20;
+  long long written = 0;
+  std::string line;
+  while (written < want) {
+    block.clear();
+    while (block.size() < (1u << 20)) {
+      line = LogLine(++n);
+      block += line;
+      block += "\r\n";
+    }
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    written += static_cast<long long>(block.size());
+  }
+  return line;
+}
+
+// Drops the file from the page cache: the next read comes from the disk.
+void Evict(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+long PeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+double MsSince(int64_t t0) {
+  return static_cast<double>(MonotonicNs() - t0) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,12 +322,20 @@ int main(int argc, char** argv) {
   std::string only;  // one figure alone: down, follow, copy, locate, start-up
   long copy_mib = 1024;
   long records = 1000000;
+  std::vector<long> log_mib = {1, 10, 100, 1000};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--rounds") rounds = std::max(3, std::atoi(argv[i + 1]));
     if (a == "--copy-mib") copy_mib = std::max(1L, std::atol(argv[i + 1]));
     if (a == "--records") records = std::max(1000L, std::atol(argv[i + 1]));
     if (a == "--only") only = argv[i + 1];
+    if (a == "--log-mib") {
+      log_mib.clear();
+      for (const char* p = argv[i + 1]; *p;) {
+        log_mib.push_back(std::max(1L, std::strtol(p, const_cast<char**>(&p), 10)));
+        if (*p == ',') ++p;
+      }
+    }
   }
   const fs::path bin = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
   const fs::path shell = bin / "bwquen35";
@@ -328,6 +387,69 @@ int main(int argc, char** argv) {
     if (have_mc) {
       Note("  the same beside mc's viewer", "mcview " + Format("%.0f B", mc_down),
            Format("%.0f B", ours_down), "");
+    }
+  }
+
+  if (run("last-page")) {
+    std::fprintf(stderr, "last page...\n");
+    const int page_rounds = std::max(3, rounds / 5);
+    for (long mib : log_mib) {
+      const std::string last = WriteLog(board.Log(), mib);
+      for (bool cold : {false, true}) {
+        std::vector<double> ours, less_g, less_plus_g;
+        long peak = 0;
+        for (int i = 0; i < page_rounds; ++i) {
+          {
+            PtyTerminal t(On({shell.string()}, board));
+            if (!t.WaitForTextAt(25, 3, "Use <Arrow> keys")) break;
+            t.Send("b");
+            t.WaitForText("Menu of Brinwold Logs You Can View/Print");
+            Settle(t, 50);
+            if (cold) Evict(board.Log());
+            const int64_t t0 = MonotonicNs();
+            t.SendKey(Key::kEnter);
+            if (!t.WaitForText(last, 60000)) break;
+            ours.push_back(MsSince(t0));
+            // Paging through: up a few pages, to the start and back.
+            for (int k = 0; k < 5; ++k) t.SendKey(Key::kPgUp);
+            t.SendKey(Key::kHome);
+            t.WaitForText("call 1 ", 60000);
+            t.SendKey(Key::kEnd);
+            t.WaitForText(last, 60000);
+            peak = std::max(peak, PeakKb(t.Pid()));
+          }
+          if (have_less) {
+            {
+              if (cold) Evict(board.Log());
+              const int64_t t0 = MonotonicNs();
+              PtyTerminal t(On({"/usr/bin/less", "+G", board.Log().string()}, board));
+              if (t.WaitForText(last, 60000)) less_plus_g.push_back(MsSince(t0));
+            }
+            {
+              PtyTerminal t(On({"/usr/bin/less", board.Log().string()}, board));
+              t.WaitForText("call 2 ");
+              Settle(t, 50);
+              if (cold) Evict(board.Log());
+              const int64_t t0 = MonotonicNs();
+              t.Send("G");
+              if (t.WaitForText(last, 60000)) less_g.push_back(MsSince(t0));
+            }
+          }
+        }
+        const std::string what = "last page of a " + std::to_string(mib) + " MiB log, " +
+                                 (cold ? "cold" : "warm") + ": Enter -> shown";
+        if (have_less) {
+          Add(what, "G in less", Median(less_g), "ms", Median(ours), 1.1);
+          Note("  the same beside less +G from its start",
+               "less +G " + Format("%.2f ms", Median(less_plus_g)), Format("%.2f ms", Median(ours)),
+               "");
+        } else {
+          Note(what, "less not installed", Format("%.2f ms", Median(ours)), "");
+        }
+        if (!cold)
+          Note("  peak resident memory after paging (VmHWM)", "", std::to_string(peak) + " kB",
+               "flat");
+      }
     }
   }
 
