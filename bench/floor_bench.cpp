@@ -111,6 +111,12 @@ std::string LogLine(long n) {
          std::to_string(n);
 }
 
+// The log the viewer's figures run on: 20000 lines, the last "call 20000".
+void WriteBoardLog(const Board& b) {
+  std::ofstream log(b.Log(), std::ios::binary | std::ios::trunc);
+  for (long n = 1; n <= 20000; ++n) log << LogLine(n) << "\r\n";
+}
+
 Board MakeBoard() {
   std::string pattern = (fs::temp_directory_path() / "bwq-floor-XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::exit(1);
@@ -131,8 +137,7 @@ Board MakeBoard() {
   std::ofstream cfg(b.Home() / "BWQuen.CFG", std::ios::binary);
   cfg.write(reinterpret_cast<const char*>(config.bytes.data()),
             static_cast<std::streamsize>(config.bytes.size()));
-  std::ofstream log(b.Log(), std::ios::binary);
-  for (long n = 1; n <= 20000; ++n) log << LogLine(n) << "\r\n";
+  WriteBoardLog(b);
   return b;
 }
 
@@ -451,6 +456,7 @@ int main(int argc, char** argv) {
                "flat");
       }
     }
+    WriteBoardLog(board);
   }
 
   if (run("follow")) {
@@ -458,7 +464,11 @@ int main(int argc, char** argv) {
     Follow ours_follow, less_follow;
     {
       PtyTerminal t(On({shell.string()}, board));
-      if (OpenViewer(t)) ours_follow = Appended(t, board, rounds, "ours");
+      if (OpenViewer(t)) {
+        ours_follow = Appended(t, board, rounds, "ours");
+      } else {
+        std::fprintf(stderr, "the viewer did not open:\n%s", t.Dump().c_str());
+      }
     }
     if (have_less) {
       PtyTerminal t(On({"/usr/bin/less", "+F", board.Log().string()}, board));
