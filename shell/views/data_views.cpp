@@ -103,9 +103,10 @@ std::string Column(std::string text, std::size_t width) {
 void CheckRatios(const layout::Layout& users) {
   RecordStore store(users);
   if (int err = store.Open(false, Config.WorkPath())) {
+    // The watch window is narrow: the refusal takes the lines it needs.
     crt::ClrScr();
-    WriteRow(1, OpenFailure(users.file, err));
-    WriteRow(3, "<<< Press Any Key To Continue >>>");
+    const int row = WriteWrapped(1, OpenFailure(users.file, err));
+    WriteRow(std::min(row + 1, crt::GetWindow().Height()), "<<< Press Any Key To Continue >>>");
     editor::WaitForKeyPress();
     return;
   }

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
+#include "screen/inside.h"
 #include "screen/kit.h"
 
 namespace bwq::shell::views {
@@ -12,9 +13,17 @@ namespace bwq::shell::views {
 void WriteRow(int row, std::string text) {
   const crt::TextWindow w = crt::GetWindow();
   if (row < 1 || row > w.Height()) return;
-  text.resize(static_cast<std::size_t>(std::max(1, w.Width() - 1)), ' ');
-  crt::GotoXY(1, row);
-  crt::Write(text);
+  text.resize(static_cast<std::size_t>(w.Width()), ' ');
+  // Straight into the cells: the last column of the last row never scrolls.
+  WriteDirect(w.top + row - 1, w.left, text, crt::TextAttr());
+}
+
+int WriteWrapped(int row, std::string_view text, int indent) {
+  const std::string margin(static_cast<std::size_t>(std::max(0, indent)), ' ');
+  for (const std::string& line : WrapText(text, crt::GetWindow().Width() - indent)) {
+    WriteRow(row++, margin + line);
+  }
+  return row;
 }
 
 std::optional<std::string> AskRow(int row, std::string_view prompt) {
@@ -59,8 +68,8 @@ bool MoveInList(int k, long page, long last, long& position) {
 
 void ShowNotice(const std::string& text) {
   crt::ClrScr();
-  WriteRow(2, " " + text);
-  WriteRow(4, " <<< Press Any Key To Continue >>>");
+  const int row = WriteWrapped(2, text, 1);
+  WriteRow(row + 1, " <<< Press Any Key To Continue >>>");
   editor::WaitForKeyPress();
 }
 

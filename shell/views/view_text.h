@@ -8,8 +8,11 @@
 namespace bwq::shell::views {
 
 // Writes text at row of the window, cut to (or padded to) the window's
-// width less one column, so the console never wraps or scrolls.
+// width, straight into its cells so the console never wraps or scrolls.
 void WriteRow(int row, std::string text);
+// Writes text from row on, broken at blanks into lines that fit the window
+// with indent blanks before each; returns the row under its last line.
+int WriteWrapped(int row, std::string_view text, int indent = 0);
 // Writes prompt at row and reads a typed answer there (cursor shown while
 // typing); trailing blanks dropped. Nothing for Esc, the row then blank.
 std::optional<std::string> AskRow(int row, std::string_view prompt);

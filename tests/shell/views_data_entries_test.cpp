@@ -216,8 +216,14 @@ TEST_F(DataEntriesTest, AFifoInTheUsersFilesPlaceIsRefusedNotWaitedOn) {
   std::filesystem::remove(dir.Path("work/USERS.BBS"));
   ASSERT_EQ(mkfifo(dir.Path("work/USERS.BBS").c_str(), 0644), 0);
   const std::string refused = "USERS.BBS is not a plain file: not opened.";
-  host.device.Type(" ");
-  TarvexRatios();
+  // The ratio pass says it in its narrow watch window, wrapped, nothing cut;
+  // no key typed keeps the window shown.
+  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  EXPECT_EQ(Cells(16, 6, 33), "USERS.BBS is not a plain file:   ");
+  EXPECT_EQ(Cells(17, 6, 33), "not opened.                      ");
+  EXPECT_EQ(Cells(19, 6, 33), "<<< Press Any Key To Continue >>>");
+  InitWindows();
+  ASSERT_TRUE(OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0));
   dir.Cd("work");
   for (void (*entry)() : {PackUsers, ViewChgUsers}) {
     host.device.Type(" ");
