@@ -15,10 +15,12 @@ namespace {
 
 class DemoBoardTest : public ::testing::Test {
  protected:
-  // The exit status of scripts/demo-board on the test's directory.
-  int MakeBoard() {
-    const std::string command = "'" + std::string(BWQ_SOURCE_DIR) + "/scripts/demo-board' '" +
-                                dir.Path("c") + "' >'" + dir.Path("out") + "' 2>&1";
+  // The exit status of scripts/demo-board on the test's directory c, named
+  // as given from where the script is run: the test's directory.
+  int MakeBoard(const std::string& drive_c = "") {
+    const std::string command =
+        "cd '" + dir.Path() + "' && '" + std::string(BWQ_SOURCE_DIR) + "/scripts/demo-board' '" +
+        (drive_c.empty() ? dir.Path("c") : drive_c) + "' >'" + dir.Path("out") + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
@@ -63,6 +65,16 @@ TEST_F(DemoBoardTest, AKeptBoardIsFilledOnlyWithWhatIsMissing) {
   EXPECT_EQ(dir.ReadFile("c/bw/BWQuen.ini"), ini);
   EXPECT_EQ(dir.ReadFile("c/bw/work/HOLLASOP.LOG"), "my own log\r\n");
   EXPECT_EQ(dir.ReadFile("c/bw/BWNEWS.TXT"), news);
+}
+
+// A board named relative to where the script runs is made there, and its
+// BWQuen.ini names it by its absolute path, as the shell wants.
+TEST_F(DemoBoardTest, ARelativeDirectoryIsMadeAbsoluteInTheSettings) {
+  ASSERT_EQ(MakeBoard("c"), 0) << dir.ReadFile("out");
+  EXPECT_EQ(dir.ReadFile("c/bw/work/USERS.BBS").size(), 8u * 64);
+  const std::string ini = dir.ReadFile("c/bw/BWQuen.ini");
+  EXPECT_NE(ini.find("\nC = " + dir.Path("c") + "\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("\nfile = " + dir.Path("c") + "/PRINTED.TXT\n"), std::string::npos) << ini;
 }
 
 }  // namespace
