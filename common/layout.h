@@ -42,7 +42,8 @@ struct Layout {
   int uploads = -1;
   int downloads = -1;
   // The columns of the record list, by index into fields; empty: the key
-  // and the fields after it, as many as fit.
+  // and those of the fields after it that fit in what is left, one too wide
+  // passed over for the later ones.
   std::vector<int> list;
 
   const fields::Field* Get(int index) const {

@@ -235,8 +235,9 @@ class RecordEditor {
 
   // The columns that fit in room: those of the layout's list = (the
   // widest cut, and the last left out, until they fit), or else the key and
-  // the fields after it as long as they fit whole. Each is as wide as the
-  // longest value its field can show, or its name where that is longer.
+  // those of the fields after it that fit whole in what is left, one too
+  // wide passed over for the later ones. Each is as wide as the longest
+  // value its field can show, or its name where that is longer.
   std::vector<Column> Columns(std::size_t room) const {
     std::vector<Column> columns;
     const bool chosen = !layout_.list.empty();
@@ -250,16 +251,15 @@ class RecordEditor {
       }
     }
     std::size_t used = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      Column& c = columns[i];
+    std::size_t kept = 0;
+    for (Column& c : columns) {
       c.width = std::max(fields::ShownWidth(*c.field), c.field->name.size());
-      const std::size_t need = c.width + (i == 0 ? 0 : kColumnGap);
-      if (!chosen && i > 0 && used + need > room) {
-        columns.resize(i);
-        break;
-      }
+      const std::size_t need = c.width + (kept == 0 ? 0 : kColumnGap);
+      if (!chosen && kept > 0 && used + need > room) continue;
       used += need;
+      columns[kept++] = c;
     }
+    columns.resize(kept);
     while (used > room && !columns.empty()) {
       auto widest =
           std::max_element(columns.begin(), columns.end(),

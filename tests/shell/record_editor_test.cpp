@@ -418,6 +418,32 @@ TEST_F(RecordEditorTest, TheListShowsTheColumnsTheLayoutNamesCutToFit) {
   EXPECT_EQ(Row(4), "   2  Maximilian Alexander~  Llanfairpwllgwyngyll~         7  00-00-00");
 }
 
+// Without list =, a field after the key that does not fit is passed over
+// and the later ones that fit are shown: here Path (50) would leave no room
+// after Area Name in the 65 columns, but Security, Downloads and Uploads fit.
+TEST_F(RecordEditorTest, TheDefaultListPassesOverAFieldTooWideForWhatIsLeft) {
+  layout::LayoutParser p("fileareas", 1);
+  p.Add("file", "FAREAS.BBS", 2);
+  p.Add("record", "96", 3);
+  p.Add("field", "Area Name, string, 0, 31", 4);
+  p.Add("field", "Path, string, 31, 51", 5);
+  p.Add("field", "Security, byte, 82", 6);
+  p.Add("field", "Downloads, bool, 83", 7);
+  p.Add("field", "Uploads, bool, 84", 8);
+  layout = *p.Finish();
+  std::string r(96, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(r.data());
+  SetShortString(b, 0, 30, "General Files");
+  SetShortString(b, 31, 50, "c:\\bw\\files\\general");
+  b[82] = 10;
+  b[83] = 1;
+  dir.WriteFile("FAREAS.BBS", r);
+  RunUntilKeysEnd();
+  EXPECT_EQ(Row(1), " FAREAS.BBS: 1 record");
+  EXPECT_EQ(Row(2), "      Area Name                       Security  Downloads  Uploads");
+  EXPECT_EQ(Row(3), "   1  General Files                         10  Yes        No");
+}
+
 TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
   std::vector<std::string> printed;
   SetListPrinter([&](const LineSource& next) {
