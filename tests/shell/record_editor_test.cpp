@@ -389,16 +389,14 @@ TEST_F(RecordEditorTest, LocateAndTheKeyCheckFoldTheAccentedLetters) {
 TEST_F(RecordEditorTest, TheListShowsTheColumnsTheLayoutNamesCutToFit) {
   // Name 30 + City 40 + Uploads 7 + Last Call 9, with the gaps: far more
   // than the 65 columns the window leaves after the number.
-  layout::LayoutParser p("users", 1);
-  p.Add("file", "USERS.BBS", 2);
-  p.Add("record", "120", 3);
-  p.Add("header", "16", 4);
-  p.Add("list", "Name, City, Uploads, Last Call", 5);
-  p.Add("field", "Name, string, 0, 31", 6);
-  p.Add("field", "Uploads, uint16, 31", 7);
-  p.Add("field", "Last Call, date, 36", 8);
-  p.Add("field", "City, string, 40, 41", 9);
-  layout = *p.Finish();
+  layout = ParsedLayout("users", {{"file", "USERS.BBS"},
+                                  {"record", "120"},
+                                  {"header", "16"},
+                                  {"list", "Name, City, Uploads, Last Call"},
+                                  {"field", "Name, string, 0, 31"},
+                                  {"field", "Uploads, uint16, 31"},
+                                  {"field", "Last Call, date, 36"},
+                                  {"field", "City, string, 40, 41"}});
   std::string file = "USERS HEADER 16.";
   for (const auto& [name, city] : std::vector<std::pair<std::string, std::string>>{
            {"Ann Archer", "Shelbyville"},
@@ -422,15 +420,13 @@ TEST_F(RecordEditorTest, TheListShowsTheColumnsTheLayoutNamesCutToFit) {
 // and the later ones that fit are shown: here Path (50) would leave no room
 // after Area Name in the 65 columns, but Security, Downloads and Uploads fit.
 TEST_F(RecordEditorTest, TheDefaultListPassesOverAFieldTooWideForWhatIsLeft) {
-  layout::LayoutParser p("fileareas", 1);
-  p.Add("file", "FAREAS.BBS", 2);
-  p.Add("record", "96", 3);
-  p.Add("field", "Area Name, string, 0, 31", 4);
-  p.Add("field", "Path, string, 31, 51", 5);
-  p.Add("field", "Security, byte, 82", 6);
-  p.Add("field", "Downloads, bool, 83", 7);
-  p.Add("field", "Uploads, bool, 84", 8);
-  layout = *p.Finish();
+  layout = ParsedLayout("fileareas", {{"file", "FAREAS.BBS"},
+                                      {"record", "96"},
+                                      {"field", "Area Name, string, 0, 31"},
+                                      {"field", "Path, string, 31, 51"},
+                                      {"field", "Security, byte, 82"},
+                                      {"field", "Downloads, bool, 83"},
+                                      {"field", "Uploads, bool, 84"}});
   std::string r(96, '\0');
   auto* b = reinterpret_cast<uint8_t*>(r.data());
   SetShortString(b, 0, 30, "General Files");

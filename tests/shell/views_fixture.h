@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fields.h"
@@ -15,34 +17,39 @@
 
 namespace bwq::testing {
 
+// The layout of section that settings (key, value, one a line) describe.
+inline layout::Layout ParsedLayout(
+    const std::string& section, const std::vector<std::pair<std::string, std::string>>& settings) {
+  layout::LayoutParser p(section, 1);
+  int line = 2;
+  for (const auto& [k, v] : settings) p.Add(k, v, line++);
+  auto layout = p.Finish();
+  if (!layout) throw std::runtime_error(section + " layout");
+  return *layout;
+}
+
 // 48-byte user records after a 16-byte header:
 //   0  Name      string, 31 bytes     31  Uploads   uint16
 //   33 Downloads uint16               35  Flags: Deleted bit 0, Sysop bit 1
 //   36 Last Call date                 38  Balance   real
 //   44 Reserved  4 bytes, never written by the editor
 inline layout::Layout UsersLayout() {
-  layout::LayoutParser p("users", 1);
-  const std::vector<std::pair<std::string, std::string>> settings = {
-      {"file", "USERS.BBS"},
-      {"record", "48"},
-      {"header", "16"},
-      {"key", "Name"},
-      {"deleted", "Deleted"},
-      {"uploads", "Uploads"},
-      {"downloads", "Downloads"},
-      {"field", "Name, string, 0, 31"},
-      {"field", "Uploads, uint16, 31"},
-      {"field", "Downloads, uint16, 33"},
-      {"field", "Deleted, flag:0, 35"},
-      {"field", "Sysop, flag:1, 35"},
-      {"field", "Last Call, date, 36"},
-      {"field", "Balance, real, 38"},
-  };
-  int line = 2;
-  for (const auto& [k, v] : settings) p.Add(k, v, line++);
-  auto layout = p.Finish();
-  if (!layout) throw std::runtime_error("users layout");
-  return *layout;
+  return ParsedLayout("users", {
+                                   {"file", "USERS.BBS"},
+                                   {"record", "48"},
+                                   {"header", "16"},
+                                   {"key", "Name"},
+                                   {"deleted", "Deleted"},
+                                   {"uploads", "Uploads"},
+                                   {"downloads", "Downloads"},
+                                   {"field", "Name, string, 0, 31"},
+                                   {"field", "Uploads, uint16, 31"},
+                                   {"field", "Downloads, uint16, 33"},
+                                   {"field", "Deleted, flag:0, 35"},
+                                   {"field", "Sysop, flag:1, 35"},
+                                   {"field", "Last Call, date, 36"},
+                                   {"field", "Balance, real, 38"},
+                               });
 }
 
 struct User {
