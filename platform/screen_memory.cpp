@@ -1,5 +1,7 @@
 #include "platform/screen_memory.h"
 
+#include <algorithm>
+
 namespace bwq {
 
 ScreenMemory::ScreenMemory(int rows) {
@@ -73,6 +75,26 @@ void ScreenMemory::SetFocusRows(int top, int bottom) {
   focus_top_ = top;
   focus_bottom_ = bottom;
   Touch();
+}
+
+void ScreenMemory::HoldRow(int row) {
+  held_rows_.push_back(row);
+  Touch();
+}
+
+void ScreenMemory::ReleaseRow(int row) {
+  auto at = std::find(held_rows_.begin(), held_rows_.end(), row);
+  if (at == held_rows_.end()) return;
+  held_rows_.erase(at);
+  Touch();
+}
+
+int ScreenMemory::HeldTop() const {
+  return held_rows_.empty() ? 0 : *std::min_element(held_rows_.begin(), held_rows_.end());
+}
+
+int ScreenMemory::HeldBottom() const {
+  return held_rows_.empty() ? 0 : *std::max_element(held_rows_.begin(), held_rows_.end());
 }
 
 ScreenMemory& Screen() {

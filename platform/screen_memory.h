@@ -62,6 +62,14 @@ class ScreenMemory {
   // display, even where the cursor itself is hidden.
   bool Typing() const { return typing_; }
   void SetTyping(bool typing) { typing_ = typing; }
+  // Rows such a display must show while they are held: a message the user
+  // must read (a note, a line that waits for a key). Held by count, so two
+  // holders of one row do not free it for each other. The highest and the
+  // lowest held row, 0 while none is.
+  void HoldRow(int row);
+  void ReleaseRow(int row);
+  int HeldTop() const;
+  int HeldBottom() const;
 
   // The BIOS video-mode byte: 3 colour, 7 monochrome.
   uint8_t VideoMode() const { return video_mode_; }
@@ -81,6 +89,7 @@ class ScreenMemory {
   bool cursor_visible_ = true;
   int focus_top_ = 1, focus_bottom_ = kLayoutRows;
   bool typing_ = false;
+  std::vector<int> held_rows_;  // one entry a hold
   uint8_t video_mode_ = 3;
   uint64_t generation_ = 0;
 };

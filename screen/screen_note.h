@@ -1,7 +1,8 @@
 // A note written over cells of one screen row for a while: the cells under
 // it are kept and come back when the note goes. For words that must not
 // move or change the lines of a dialog (a lock being waited for, a clock
-// the host would not set).
+// the host would not set). While it stands, its row is one the terminal
+// must show.
 #pragma once
 
 #include <cstdint>

@@ -334,12 +334,20 @@ int FrameWriter::FirstRowShown(const ScreenMemory& s, int rows) {
   if (hidden <= 0 || rows <= 0) return 0;
   const bool tall = s.FocusBottom() - s.FocusTop() + 1 > rows;
   int first = std::clamp(s.FocusBottom() - rows, 0, hidden);
-  if ((s.CursorVisible() || s.Typing()) && s.OnScreen(s.CursorRow(), s.CursorCol())) {
-    const int row = s.CursorRow() - 1;
-    if (tall) first = 0;
+  // Moves the band as little as it takes to hold a screen row (0-based).
+  const auto keep = [&](int row) {
     if (row < first) first = row;
     if (row >= first + rows) first = row - rows + 1;
+  };
+  const bool cursor = (s.CursorVisible() || s.Typing()) && s.OnScreen(s.CursorRow(), s.CursorCol());
+  if (tall && cursor) first = 0;
+  // The held rows (a message to read), then the cursor: where not both fit,
+  // the cursor.
+  if (s.HeldTop() > 0) {
+    keep(s.HeldBottom() - 1);
+    keep(s.HeldTop() - 1);
   }
+  if (cursor) keep(s.CursorRow() - 1);
   return std::clamp(first, 0, hidden);
 }
 

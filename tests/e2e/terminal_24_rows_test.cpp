@@ -110,6 +110,47 @@ TEST_F(Terminal24RowsTest, ADialogAnsweredOnItsLowestLine) {
   EXPECT_TRUE(t.WaitExit().ended);
 }
 
+// Setting the date and the time without the right to (the programs run
+// without CAP_SYS_TIME): the host's refusal, said on the window's bottom
+// frame line while the answer is waited for, is in view with the prompt
+// near the top; gone with the note, the band is rows 1-24 again.
+TEST_F(Terminal24RowsTest, TheClocksRefusalIsShownWhileItWaits) {
+  struct Dialog {
+    const char* label;
+    int ups;  // from the last item
+    const char* answers;
+    const char* prompt;
+  };
+  const Dialog dialogs[] = {
+      {"Set System Date", 2, "1991\r3\r5\r", "Set Date Again..>"},
+      {"Set System Time", 1, "1\r2\r3\r", "Set Time Again..>"},
+  };
+  for (const Dialog& d : dialogs) {
+    SCOPED_TRACE(d.label);
+    PtyTerminal t(Small());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(t));
+    t.Send("d");
+    ASSERT_TRUE(t.WaitForText("< Utilities Menu >")) << t.Dump();
+    t.SendKey(Key::kEnd);
+    for (int i = 0; i < d.ups; ++i) t.SendKey(Key::kUp);
+    t.SendKey(Key::kEnter);
+    ASSERT_TRUE(t.WaitForText("Enter ")) << t.Dump();
+    t.Send(d.answers);
+    ASSERT_TRUE(t.WaitUntil([&] {
+      return t.HasText(d.prompt) &&
+             t.Row(24).find(" The host kept its clock: setting it needs root or CAP_SYS_TIME ") !=
+                 std::string::npos;
+    })) << t.Dump();
+    t.Send("q\r");
+    ASSERT_TRUE(t.WaitUntil([&] {
+      return t.HasText("Menu of Dos Utilities Built into BWQuen 3.50") &&
+             !t.HasText("The host kept its clock") && t.At(24, 1).utf8 == "╚";
+    })) << t.Dump();
+    t.Signal(SIGTERM);
+    EXPECT_TRUE(t.WaitExit().ended);
+  }
+}
+
 // Both editors: the window with its frame titles, the command line and the
 // answer being typed, the cursor behind it.
 TEST_F(Terminal24RowsTest, BothEditorsWithAnAnswerBeingTyped) {

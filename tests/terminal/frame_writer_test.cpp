@@ -12,6 +12,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/screen_memory.h"
@@ -555,7 +556,8 @@ TEST_F(FrameWriterTest, ScrolledListsBesideFramesAndShadowsStayExact) {
 }
 
 // The band of 24 rows of the 25 that a terminal one row short shows: the
-// focus (the top window) decides, the cursor where it is shown overrules.
+// focus (the top window) decides, rows held for a message to read and the
+// cursor where it is shown overrule.
 TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
   struct Case {
     const char* what;
@@ -563,7 +565,8 @@ TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
     int cursor_row;  // 0 or negative: hidden (there)
     int rows;
     int first;
-    bool typing = false;  // an answer is typed where the cursor is, hidden
+    bool typing = false;         // an answer is typed where the cursor is, hidden
+    std::vector<int> held = {};  // rows a message to read holds
   };
   const Case cases[] = {
       {"a terminal of 25 rows shows them all", 1, 25, 25, 25, 0},
@@ -578,6 +581,18 @@ TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
       {"the cursor on row 25 under a small window", 4, 10, 25, 24, 1},
       {"the cursor on row 1 over a window down to row 25", 3, 25, 1, 24, 0},
       {"a hidden cursor where an answer is typed counts", 1, 25, -23, 24, 0, true},
+      {"a note on row 25 under the cursor high in a full screen window",
+       1,
+       25,
+       7,
+       24,
+       1,
+       false,
+       {25}},
+      {"a note on row 25 with the cursor hidden over a small window", 4, 10, 0, 24, 1, false, {25}},
+      {"a note on row 1 over a window down to row 25", 3, 25, 0, 24, 0, false, {1}},
+      {"two notes of one row, one gone", 1, 25, 7, 24, 1, false, {25, 25}},
+      {"the cursor wins over a note it cannot share the band with", 1, 25, 1, 24, 0, false, {25}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -586,8 +601,17 @@ TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
     s.SetCursorVisible(c.cursor_row > 0);
     if (c.cursor_row != 0) s.SetCursor(std::abs(c.cursor_row), 10);
     s.SetTyping(c.typing);
+    for (int row : c.held) s.HoldRow(row);
+    if (c.held.size() > 1) s.ReleaseRow(c.held.back());
     EXPECT_EQ(FrameWriter::FirstRowShown(s, c.rows), c.first);
   }
+  // A row no longer held frees the band.
+  ScreenMemory s(25);
+  s.SetCursor(7, 10);
+  s.HoldRow(25);
+  EXPECT_EQ(FrameWriter::FirstRowShown(s, 24), 1);
+  s.ReleaseRow(25);
+  EXPECT_EQ(FrameWriter::FirstRowShown(s, 24), 0);
 }
 
 }  // namespace
