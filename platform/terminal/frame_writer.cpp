@@ -42,6 +42,17 @@ void Keep(std::string& best, std::string candidate, bool& have) {
   }
 }
 
+// A row has words on it (a hint, a position) where any cell holds more than
+// a blank, a frame's line or a shade.
+bool CarriesText(const ScreenMemory& s, int row) {
+  for (int col = 1; col <= s.Cols(); ++col) {
+    const uint8_t ch = s.Char(row, col);
+    const bool drawing = ch >= 0xB0 && ch <= 0xDF;
+    if (ch != ' ' && ch != 0 && ch != 0xFF && !drawing) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // tigetstr gives null for an absent and -1 for an unknown name.
@@ -334,13 +345,16 @@ int FrameWriter::FirstRowShown(const ScreenMemory& s, int rows) {
   if (hidden <= 0 || rows <= 0) return 0;
   const bool tall = s.FocusBottom() - s.FocusTop() + 1 > rows;
   int first = std::clamp(s.FocusBottom() - rows, 0, hidden);
+  // A focus taller than the terminal loses the line that matters less: its
+  // bottom line stays where it has words (the keys, the position), its top
+  // line with the title otherwise.
+  if (tall && !CarriesText(s, s.FocusBottom())) first = std::clamp(s.FocusTop() - 1, 0, hidden);
   // Moves the band as little as it takes to hold a screen row (0-based).
   const auto keep = [&](int row) {
     if (row < first) first = row;
     if (row >= first + rows) first = row - rows + 1;
   };
   const bool cursor = (s.CursorVisible() || s.Typing()) && s.OnScreen(s.CursorRow(), s.CursorCol());
-  if (tall && cursor) first = 0;
   // The held rows (a message to read), then the cursor: where not both fit,
   // the cursor.
   if (s.HeldTop() > 0) {

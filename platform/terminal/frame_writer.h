@@ -78,11 +78,10 @@ class FrameWriter {
   // fewer rows than the screen shows the band of them that holds the
   // screen's focus (the top window): rows 1-24 of 25 unless the focus
   // reaches the last row, then rows 2-25; a focus taller than the terminal
-  // keeps its bottom line (its hints and position) and loses its top. The
-  // rows the screen holds (a message to read) are in the band, and the
-  // cursor, where it is shown or an answer is typed, always is: over a focus
-  // taller than the terminal the band is the top one unless the cursor is
-  // lower.
+  // keeps its bottom line where that has words (its hints and position) and
+  // loses its top, and keeps its top line (its title) otherwise. The rows
+  // the screen holds (a message to read) are in the band, and the cursor,
+  // where it is shown or an answer is typed, always is.
   static int FirstRowShown(const ScreenMemory& screen, int rows);
   // The screen row (0-based) on the terminal's top row at the last Draw:
   // what a mouse report's row is counted from.

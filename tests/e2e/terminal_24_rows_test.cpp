@@ -259,6 +259,57 @@ TEST_F(Terminal24RowsTest, TheRecordListAndTheForm) {
   EXPECT_TRUE(t.WaitExit().ended);
 }
 
+// Full screen windows whose bottom line is plain frame keep their titled
+// top line: the notice of a missing section and the raw view it offers,
+// Pack Users, the printing of a log.
+TEST_F(Terminal24RowsTest, FullScreenWindowsWithAPlainBottomLineKeepTheirTitle) {
+  testing::WriteAll(dir_ / "WORK" / "DATA.BBS", std::string(64, 'D'));
+  testing::WriteAll(Home() / "BWQuen.ini",
+                    "[printer]\nfile = " + (dir_ / "PRINTED.TXT").string() + "\n");
+  PtyTerminal t(Small());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainScreen(t));
+  auto titled = [&](std::string_view title) {
+    return t.Row(1).find(title) != std::string::npos && t.At(1, 1).utf8 == "╔";
+  };
+  t.SendKey(Key::kEnter);
+  ASSERT_TRUE(t.WaitForText("< Brinwold Views >")) << t.Dump();
+  t.Send("u");
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return titled("< BW Users Pointers >") && t.HasText("Any other key returns");
+  })) << t.Dump();
+  t.Send("R");
+  ASSERT_TRUE(t.WaitForText("The file to view raw:")) << t.Dump();
+  t.SendKey(Key::kEnter);
+  ASSERT_TRUE(t.WaitForText(" Bytes per record: ")) << t.Dump();
+  t.Send("16\r\r");
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return titled("< BW Users Pointers >") && t.HasText("record 1 of 4  (16 bytes)");
+  })) << t.Dump();
+  t.SendKey(Key::kEsc);
+  ASSERT_TRUE(t.WaitForText("Any other key returns")) << t.Dump();
+  t.Send(" ");
+  ASSERT_TRUE(t.WaitForText("Menu of the Brinwold Data Files You can View/Change")) << t.Dump();
+  t.Send("p");
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return titled(" Pack Brinwold Users File ") && t.HasText("Any other key returns");
+  })) << t.Dump();
+  t.Send(" ");
+  ASSERT_TRUE(t.WaitForText("Menu of the Brinwold Data Files You can View/Change")) << t.Dump();
+  t.SendKey(Key::kEsc);
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.HasText("< Brinwold Views >"); })) << t.Dump();
+  testing::WriteAll(dir_ / "WORK" / "CALLERS.LOG", "first call\r\n");
+  t.Send("b");
+  ASSERT_TRUE(t.WaitForText("Menu of Brinwold Logs You Can View/Print")) << t.Dump();
+  for (int i = 0; i < 3; ++i) t.SendKey(Key::kDown);  // "Print Callers Log"
+  t.SendKey(Key::kEnter);
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return titled(" [ Printing of Callers Log ] ") &&
+           t.HasText("<<< Press Any Key To Continue >>>");
+  })) << t.Dump();
+  t.Signal(SIGTERM);
+  EXPECT_TRUE(t.WaitExit().ended);
+}
+
 // The file picker, for a log that is not there: its heading, its rows and
 // its key line at the window's foot.
 TEST_F(Terminal24RowsTest, ThePicker) {

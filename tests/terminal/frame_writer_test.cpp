@@ -556,8 +556,10 @@ TEST_F(FrameWriterTest, ScrolledListsBesideFramesAndShadowsStayExact) {
 }
 
 // The band of 24 rows of the 25 that a terminal one row short shows: the
-// focus (the top window) decides, rows held for a message to read and the
-// cursor where it is shown overrule.
+// focus (the top window) decides, a full screen window keeping the line
+// that has words, its bottom (hints, position) or else its top (the title);
+// rows held for a message to read and the cursor where it is shown
+// overrule.
 TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
   struct Case {
     const char* what;
@@ -567,6 +569,7 @@ TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
     int first;
     bool typing = false;         // an answer is typed where the cursor is, hidden
     std::vector<int> held = {};  // rows a message to read holds
+    std::string words = {};      // on the focus's bottom frame line
   };
   const Case cases[] = {
       {"a terminal of 25 rows shows them all", 1, 25, 25, 25, 0},
@@ -575,12 +578,23 @@ TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
       {"an editor's window, rows 2-22: rows 1-24", 2, 22, 19, 24, 0},
       {"a window down to row 24: rows 1-24", 2, 24, 0, 24, 0},
       {"a window down to row 25: rows 2-25", 3, 25, 0, 24, 1},
-      {"a full screen window keeps its bottom line", 1, 25, 0, 24, 1},
-      {"... unless the cursor is shown above it", 1, 25, 5, 24, 0},
-      {"... and the cursor on row 25 takes rows 2-25", 1, 25, 25, 24, 1},
+      {"a full screen window keeps a bottom line with words (the viewer)",
+       1,
+       25,
+       0,
+       24,
+       1,
+       false,
+       {},
+       " 100% "},
+      {"... with the cursor in the band too", 1, 25, 5, 24, 1, false, {}, " 100% "},
+      {"... but the cursor on row 1 takes its top", 1, 25, 1, 24, 0, false, {}, " 100% "},
+      {"a full screen window with a plain bottom line keeps its titled top", 1, 25, 0, 24, 0},
+      {"... with the cursor shown", 1, 25, 5, 24, 0},
+      {"... but the cursor on row 25 takes rows 2-25", 1, 25, 25, 24, 1},
       {"the cursor on row 25 under a small window", 4, 10, 25, 24, 1},
       {"the cursor on row 1 over a window down to row 25", 3, 25, 1, 24, 0},
-      {"a hidden cursor where an answer is typed counts", 1, 25, -23, 24, 0, true},
+      {"a hidden cursor where an answer is typed counts", 1, 25, -25, 24, 1, true},
       {"a note on row 25 under the cursor high in a full screen window",
        1,
        25,
@@ -601,6 +615,10 @@ TEST(FrameWriterBand, FollowsTheFocusAndTheCursor) {
     s.SetCursorVisible(c.cursor_row > 0);
     if (c.cursor_row != 0) s.SetCursor(std::abs(c.cursor_row), 10);
     s.SetTyping(c.typing);
+    for (int col = 1; col <= 80; ++col) s.Put(c.focus_bottom, col, col == 1 ? 0xC8 : 0xCD, 7);
+    for (std::size_t i = 0; i < c.words.size(); ++i) {
+      s.PutChar(c.focus_bottom, 3 + static_cast<int>(i), static_cast<uint8_t>(c.words[i]));
+    }
     for (int row : c.held) s.HoldRow(row);
     if (c.held.size() > 1) s.ReleaseRow(c.held.back());
     EXPECT_EQ(FrameWriter::FirstRowShown(s, c.rows), c.first);
