@@ -38,7 +38,7 @@ std::string EditorUsage(std::string_view what_it_does, std::string_view name) {
       "  BWQ_DRIVES  DOS drive letters on host directories, e.g. 'C=/srv/bbs'\n"
       "              (else [drives] of BWQuen.ini in the current directory)\n"
       "  NO_COLOR    when set, the monochrome screen\n"
-      "  TERM        the terminal type (at least 80 columns and 25 lines)\n"
+      "  TERM        the terminal type (at least 80 columns and 24 lines)\n"
       "\n"
       "The manual: man ";
   text += name;

@@ -134,6 +134,11 @@ TEST_F(ProgramConventionsTest, HelpAndVersionTouchNeitherScreenNorFiles) {
         EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("BWQ_DRIVES"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("man " + program + "\n"), std::string::npos) << run.out;
+        // The size the three screen programs need: a row short of the screen.
+        if (program != "bwq-dosbox") {
+          EXPECT_NE(run.out.find("(at least 80 columns and 24 lines)"), std::string::npos)
+              << run.out;
+        }
       } else {
         EXPECT_EQ(run.out, program + " (BWQuen) 3.50\n");
       }
