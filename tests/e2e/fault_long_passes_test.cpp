@@ -20,16 +20,10 @@ class LongPassE2eTest : public ShellBoardTest {
   LongPassE2eTest() : ShellBoardTest('C', "bw") {}
   void SetUp() override {
     ShellBoardTest::SetUp();
-    fs::create_directories(dir_ / "work");
-    WriteAll(Home() / "BWQUEN.MNU", RecordBytes(DefaultMenuItem(), 15));
-    ConfigRecord config = DefaultConfig();
-    config.SetMenuPath("c:\\bw");
-    config.SetWorkPath("c:\\work");
-    WriteAll(Home() / "bwquen.cfg", RecordBytes(config));
-    WriteAll(Home() / "BWQuen.ini",
-             "[users]\nfile = USERS.BBS\nrecord = 64\nkey = Name\nuploads = Up\n"
-             "downloads = Down\nfield = Name, string, 0, 31\nfield = Up, uint16, 31\n"
-             "field = Down, uint16, 33\n");
+    WriteDriveCBoard(
+        "[users]\nfile = USERS.BBS\nrecord = 64\nkey = Name\nuploads = Up\n"
+        "downloads = Down\nfield = Name, string, 0, 31\nfield = Up, uint16, 31\n"
+        "field = Down, uint16, 33\n");
   }
   fs::path Users() const { return dir_ / "work" / "USERS.BBS"; }
 

@@ -86,6 +86,18 @@ class ShellBoardTest : public ::testing::Test {
     WriteAll(dir_ / "BWQuen.CFG", RecordBytes(config));
   }
 
+  // The board of the views' tests on drive C: the shell's files in C:\BW
+  // (the home), the data files in C:\WORK, and BWQuen.ini as given.
+  void WriteDriveCBoard(std::string_view ini) const {
+    fs::create_directories(dir_ / "work");
+    WriteAll(Home() / "BWQUEN.MNU", RecordBytes(DefaultMenuItem(), 15));
+    ConfigRecord config = DefaultConfig();
+    config.SetMenuPath("c:\\bw");
+    config.SetWorkPath("c:\\work");
+    WriteAll(Home() / "bwquen.cfg", RecordBytes(config));
+    WriteAll(Home() / "BWQuen.ini", ini);
+  }
+
   // The users file of that board (40-byte records, a name each) and its
   // layout in BWQuen.ini.
   void WriteUsers(std::initializer_list<const char*> names) const {

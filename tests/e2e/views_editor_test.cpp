@@ -28,15 +28,9 @@ std::string User(const std::string& name, uint8_t uploads) {
 }
 
 TEST_F(ViewsEditorE2eTest, AChangeInTheFormWritesOnlyThatField) {
-  fs::create_directories(dir_ / "work");
-  WriteAll(Home() / "BWQUEN.MNU", RecordBytes(DefaultMenuItem(), 15));
-  ConfigRecord config = DefaultConfig();
-  config.SetMenuPath("c:\\bw");
-  config.SetWorkPath("c:\\work");
-  WriteAll(Home() / "bwquen.cfg", RecordBytes(config));
-  WriteAll(Home() / "BWQuen.ini",
-           "[users]\nfile = USERS.BBS\nrecord = 40\nkey = Name\n"
-           "field = Name, string, 0, 31\nfield = Uploads, uint16, 31\n");
+  WriteDriveCBoard(
+      "[users]\nfile = USERS.BBS\nrecord = 40\nkey = Name\n"
+      "field = Name, string, 0, 31\nfield = Uploads, uint16, 31\n");
   const std::string users = User("Ann Archer", 10) + User("Bob Baker", 1) + User("Cy Carver", 0);
   WriteAll(dir_ / "work" / "users.bbs", users);
 
