@@ -297,7 +297,9 @@ void FrameWriter::MoveTo(int row, int col, std::string& out) {
     std::string down;
     bool have = row == cur_row_;
     const int d = row - cur_row_;
-    if (d > 0) {
+    if (!StepsSafely(cur_row_, row)) {
+      // Absolute only.
+    } else if (d > 0) {
       if (!caps_.cud1.empty()) Keep(down, Repeat(caps_.cud1, d), have);
       if (!caps_.cud.empty()) Keep(down, Param(caps_.cud, d), have);
     } else if (d < 0) {
@@ -319,7 +321,23 @@ void FrameWriter::MoveTo(int row, int col, std::string& out) {
   cur_col_ = col;
 }
 
+bool FrameWriter::StepsSafely(int from, int to) const {
+  if (!region_set_) return true;
+  if (to > from) return to <= region_bottom_ || from > region_bottom_;
+  return to >= region_top_ || from < region_top_;
+}
+
+std::string FrameWriter::RegionReset() const {
+  return Param(caps_.csr, 0, rows_ - 1);
+}
+
 void FrameWriter::Clear(std::string& out) {
+  // The whole height scrolls again first: a clear is of the whole screen,
+  // and what comes after it assumes no region.
+  if (region_set_) {
+    out += RegionReset();
+    region_set_ = false;
+  }
   // Cleared in the terminal's own colours: where a terminal erases in the
   // colour of the moment and where it does not (no bce), the result is the
   // same, and every cell of ours is painted over anyway.
@@ -397,36 +415,33 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
   if (move.by == 0) {
     Paint(rows, cols, out);
   } else {
-    // Both ways, and the one of fewer bytes is sent.
-    const std::vector<uint32_t> front = front_;
-    const Pen pen = pen_;
-    const bool pen_known = pen_known_;
-    const int cur_row = cur_row_, cur_col = cur_col_;
-    std::string scrolled;
-    AppendScroll(move, scrolled);
-    Paint(rows, cols, scrolled);
-    std::vector<uint32_t> front_scrolled;
-    front_scrolled.swap(front_);
-    const Pen pen_scrolled = pen_;
-    const bool pen_known_scrolled = pen_known_;
-    const int row_scrolled = cur_row_, col_scrolled = cur_col_;
-    front_ = front;
-    pen_ = pen;
-    pen_known_ = pen_known;
-    cur_row_ = cur_row;
-    cur_col_ = cur_col;
-    std::string plain;
-    Paint(rows, cols, plain);
-    if (scrolled.size() < plain.size()) {
-      front_.swap(front_scrolled);
-      pen_ = pen_scrolled;
-      pen_known_ = pen_known_scrolled;
-      cur_row_ = row_scrolled;
-      cur_col_ = col_scrolled;
-      out += scrolled;
-    } else {
-      out += plain;
+    // Every way, and the one of fewest bytes is sent: the rows written
+    // again in place; or moved by the terminal, by a count or a line at a
+    // time from the block's edge, with the rows outside the block written
+    // before or after.
+    const State before = Save();
+    std::string best;
+    Paint(rows, cols, best);
+    State best_state = Save();
+    for (const bool counted : {true, false}) {
+      for (const bool outside_first : {false, true}) {
+        State copy = before;
+        Restore(std::move(copy));
+        std::string bytes;
+        if (outside_first) {
+          Paint(rows, cols, bytes, 0, move.top - 1);
+          Paint(rows, cols, bytes, move.bottom + 1, rows - 1);
+        }
+        AppendScroll(move, counted, bytes);
+        Paint(rows, cols, bytes);
+        if (bytes.size() < best.size()) {
+          best = std::move(bytes);
+          best_state = Save();
+        }
+      }
     }
+    Restore(std::move(best_state));
+    out += best;
   }
   // A hidden cursor stays wherever the last cell left it.
   if (show) MoveTo(cursor_row, s.CursorCol() - 1, out);
@@ -444,8 +459,25 @@ void FrameWriter::Wanted(const ScreenMemory& s, bool mono, int first, int rows, 
   }
 }
 
-void FrameWriter::Paint(int rows, int cols, std::string& out) {
-  for (int r = 0; r < rows; ++r) {
+FrameWriter::State FrameWriter::Save() const {
+  return State{front_,   pen_,        pen_known_,  cur_row_,
+               cur_col_, region_set_, region_top_, region_bottom_};
+}
+
+void FrameWriter::Restore(State&& s) {
+  front_ = std::move(s.front);
+  pen_ = s.pen;
+  pen_known_ = s.pen_known;
+  cur_row_ = s.cur_row;
+  cur_col_ = s.cur_col;
+  region_set_ = s.region_set;
+  region_top_ = s.region_top;
+  region_bottom_ = s.region_bottom;
+}
+
+void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to) {
+  if (to < 0 || to >= rows) to = rows - 1;
+  for (int r = std::max(0, from); r <= to; ++r) {
     for (int c = 0; c < cols; ++c) {
       const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
       const uint32_t key = want_[i];
@@ -535,7 +567,7 @@ FrameWriter::Scroll FrameWriter::FindScroll(int rows, int cols) const {
   return best;
 }
 
-void FrameWriter::AppendScroll(const Scroll& m, std::string& out) {
+void FrameWriter::AppendScroll(const Scroll& m, bool counted, std::string& out) {
   const int n = std::abs(m.by);
   // Rows come in blank: on a terminal with bce in the background of the
   // moment, so the pen is first set to that of most blanks that come in;
@@ -577,17 +609,39 @@ void FrameWriter::AppendScroll(const Scroll& m, std::string& out) {
     return Repeat(one, n);
   };
   if (MovesRegions()) {
-    out += Param(caps_.csr, m.top, m.bottom);
-    cur_row_ = cur_col_ = -1;  // the cursor goes home
-    if (m.by > 0) {
-      if (caps_.indn.empty()) MoveTo(m.bottom, 0, out);
-      out += caps_.indn.empty() ? Repeat(caps_.ind, n) : Param(caps_.indn, n);
-    } else {
-      if (caps_.rin.empty()) MoveTo(m.top, 0, out);
-      out += caps_.rin.empty() ? Repeat(caps_.ri, n) : Param(caps_.rin, n);
+    const bool whole = m.top == 0 && m.bottom == rows_ - 1;
+    const bool same = region_set_ ? region_top_ == m.top && region_bottom_ == m.bottom : whole;
+    if (!same) {
+      out += Param(caps_.csr, m.top, m.bottom);
+      cur_row_ = cur_col_ = -1;  // the cursor goes home
+      region_set_ = !whole;
+      region_top_ = m.top;
+      region_bottom_ = m.bottom;
     }
-    out += Param(caps_.csr, 0, rows_ - 1);
-    cur_row_ = cur_col_ = -1;
+    // A line feed or index at the edge leaves the cursor where it was.
+    const auto keeps = [](const std::string& one) {
+      return one == "\n" ||
+             one ==
+                 "\x1b"
+                 "D" ||
+             one == "\x1bM";
+    };
+    const std::string& by_count = m.by > 0 ? caps_.indn : caps_.rin;
+    const std::string& one = m.by > 0 ? caps_.ind : caps_.ri;
+    if (!by_count.empty() && (one.empty() || counted)) {
+      out += Param(by_count, n);
+      cur_row_ = cur_col_ = -1;
+    } else {
+      const int edge = m.by > 0 ? m.bottom : m.top;
+      MoveTo(edge, cur_row_ >= 0 && cur_col_ >= 0 ? cur_col_ : 0, out);
+      out += Repeat(one, n);
+      if (!keeps(one)) cur_row_ = cur_col_ = -1;
+    }
+    if (region_set_ && !KeepsRegion()) {
+      out += RegionReset();
+      region_set_ = false;
+      cur_row_ = cur_col_ = -1;
+    }
   } else {
     // Deleted lines take the rows below up, inserted ones push them down
     // (off the terminal's end): deleting and inserting as many leaves the
@@ -649,7 +703,7 @@ void FrameWriter::DrawMessage(std::string_view text, std::string& out) {
 }
 
 std::string FrameWriter::LeaveSequence() const {
-  std::string out = caps_.sgr0 + caps_.cnorm;
+  std::string out = (region_set_ ? RegionReset() : std::string()) + caps_.sgr0 + caps_.cnorm;
   // Without an alternate screen the program's screen is cleared away.
   out += caps_.rmcup.empty() ? caps_.clear : caps_.rmcup;
   return out;

@@ -103,8 +103,15 @@ class FrameWriter {
   // to the terminal's width), the cursor hidden.
   void DrawMessage(std::string_view text, std::string& out);
 
-  // What gives the terminal back (attributes off, cursor shown, normal
-  // screen), and what takes it (alternate screen).
+  // Whether the terminal is left with a scroll region short of its whole
+  // height (kept between updates while blocks of the same rows move), and
+  // what sets the whole height again.
+  bool RegionSet() const { return region_set_; }
+  std::string RegionReset() const;
+
+  // What gives the terminal back (the whole height scrolling, attributes
+  // off, cursor shown, normal screen), and what takes it (alternate
+  // screen).
   std::string LeaveSequence() const;
   std::string EnterSequence() const;
   // The text in the colours of attr, then attributes off, for the normal
@@ -133,6 +140,11 @@ class FrameWriter {
   void AppendPen(const Pen& p, std::string& out);
   void AppendSgr(const Pen& from, const Pen& to, bool reset, std::string& out) const;
   void MoveTo(int row, int col, std::string& out);
+  // Whether a cursor motion by lines from row from to row to arrives there
+  // with the scroll region of the moment: it stops at a margin it crosses
+  // from inside, and a line feed at the bottom margin (or a reverse index
+  // at the top) scrolls.
+  bool StepsSafely(int from, int to) const;
   // The cheapest way to a column of the cursor's row, from column from (-1:
   // the start of the row after cr); empty when staying.
   std::string Across(int row, int from, int to) const;
@@ -145,16 +157,33 @@ class FrameWriter {
   };
   // The keys of the cells to show, by terminal row, into want_.
   void Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols);
-  // Writes the cells of want_ that differ from front_.
-  void Paint(int rows, int cols, std::string& out);
+  // Writes the cells of want_ that differ from front_, in terminal rows
+  // from..to (all when to is -1).
+  void Paint(int rows, int cols, std::string& out, int from = 0, int to = -1);
   // Whether the terminal moves the rows of a scroll region both ways.
   bool MovesRegions() const;
   // The move of whole rows that leaves the most rows of want_ shown
   // already; by 0 when there is none, or the terminal cannot move rows.
   Scroll FindScroll(int rows, int cols) const;
-  // The terminal moves the rows; front_ follows, the rows that come in
-  // blank.
-  void AppendScroll(const Scroll& m, std::string& out);
+  // The terminal moves the rows, by a count where counted and the
+  // terminal has one, else a line at a time from the block's edge; front_
+  // follows, the rows that come in blank.
+  void AppendScroll(const Scroll& m, bool counted, std::string& out);
+  // Whether a scroll region may stay set after an update: not where
+  // writing a row's last column wraps at once, which at the region's
+  // bottom would scroll it.
+  bool KeepsRegion() const { return !caps_.am || caps_.xenl; }
+  // What Draw may put back when it tries several ways of one update.
+  struct State {
+    std::vector<uint32_t> front;
+    Pen pen;
+    bool pen_known;
+    int cur_row, cur_col;
+    bool region_set;
+    int region_top, region_bottom;
+  };
+  State Save() const;
+  void Restore(State&& s);
 
   TermCaps caps_;
   int colours_;
@@ -174,6 +203,10 @@ class FrameWriter {
   int cur_row_ = -1, cur_col_ = -1;  // -1: unknown
   int cursor_shown_ = -1;            // -1 unknown
   bool cleared_ = false;             // front_ needs a clear first
+  // The terminal's scroll region: rows region_top_..region_bottom_ while
+  // region_set_, else its whole height.
+  bool region_set_ = false;
+  int region_top_ = 0, region_bottom_ = 0;
 };
 
 }  // namespace bwq

@@ -36,6 +36,12 @@ struct RestoreState {
   std::size_t leave_len = 0;
   char enter[128] = {};
   std::size_t enter_len = 0;
+  // While the writer keeps a scroll region set: what gives the terminal its
+  // whole height again, in slot region (0 or 1; -1 none), written before
+  // leave. The other slot is filled before the slot is changed.
+  char region_reset[2][32] = {};
+  std::size_t region_reset_len[2] = {};
+  volatile sig_atomic_t region = -1;
   // While a key is read on the handed-over terminal: the modes to put back.
   volatile sig_atomic_t pause_armed = 0;
   struct termios pause_modes {};
@@ -134,7 +140,11 @@ void RestoreFromSignal(bool ending) {
   g_restore.armed = 0;
   // A terminal that takes nothing gets what is queued for it thrown away,
   // so that its modes at least come back at once.
-  if (!WriteAllFromSignal(g_restore.leave, g_restore.leave_len)) tcflush(g_restore.fd, TCOFLUSH);
+  const int region = g_restore.region;
+  bool written = region < 0 || WriteAllFromSignal(g_restore.region_reset[region],
+                                                  g_restore.region_reset_len[region]);
+  written = written && WriteAllFromSignal(g_restore.leave, g_restore.leave_len);
+  if (!written) tcflush(g_restore.fd, TCOFLUSH);
   if (ending) tcflush(g_restore.fd, TCIFLUSH);
   tcsetattr(g_restore.fd, TCSANOW, &g_restore.modes);
 }
@@ -305,6 +315,9 @@ struct TerminalDevice::Impl {
   void Resume();
   // What gives the terminal back, mouse reporting off included.
   std::string LeaveSequence() const;
+  // Sends out, telling the signal handlers first of a scroll region the
+  // bytes leave set, and after them of one they take away.
+  void SendKeepingRegion();
   // Asks for mouse reporting on or off as it should be now: on while the
   // last reader to wait takes the mouse (the menus, lists, the picker, the
   // viewer; a program without them never has it), off from the wait of a
@@ -403,6 +416,7 @@ void TerminalDevice::Impl::Close() {
     Send();
     tcsetattr(fd, TCSANOW, &g_restore.modes);
   }
+  g_restore.region = -1;
   g_restore.mouse_on = 0;
   out.clear();
   close(fd);
@@ -466,14 +480,25 @@ void TerminalDevice::Impl::Present(const ScreenMemory& s) {
                           out);
       too_small = true;
     }
-    Send();
+    SendKeepingRegion();
     return;
   }
   too_small = false;
   repaint_due = false;
   writer->Draw(s, last_mono, out);
   SyncMouse();
+  SendKeepingRegion();
+}
+
+void TerminalDevice::Impl::SendKeepingRegion() {
+  if (writer->RegionSet()) {
+    const int slot = g_restore.region == 0 ? 1 : 0;
+    Keep(g_restore.region_reset[slot], sizeof g_restore.region_reset[slot],
+         g_restore.region_reset_len[slot], writer->RegionReset());
+    g_restore.region = slot;
+  }
   Send();
+  if (!writer->RegionSet()) g_restore.region = -1;
 }
 
 void TerminalDevice::Impl::Suspend() {
@@ -481,6 +506,7 @@ void TerminalDevice::Impl::Suspend() {
   out += LeaveSequence();
   g_restore.mouse_on = 0;
   Send();
+  g_restore.region = -1;
   tcsetattr(fd, TCSANOW, &g_restore.modes);
   // Disarmed only once the sysop's modes are back: an ending signal while
   // the leave sequence is written still restores them.

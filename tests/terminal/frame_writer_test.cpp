@@ -467,13 +467,21 @@ TEST_F(FrameWriterTest, OneLineDownInTheViewerScrollsAndWritesOneLine) {
       EXPECT_NE(down.find(LogLine(24)), std::string::npos) << Visible(down);
       EXPECT_LT(down.size(), 150u) << Visible(down);
     }
-    if (!caps.indn.empty() && way.region) {
+    if (way.region) {
+      // The region is set once and kept: the next Down only scrolls it.
       EXPECT_NE(down.find("\x1b[2;24r"), std::string::npos) << Visible(down);
-      EXPECT_NE(down.find("\x1b[1S\x1b[1;25r"), std::string::npos) << Visible(down);
-    } else if (way.region) {
-      EXPECT_NE(down.find("\x1b[2;24r\x1b[24;1H\n\x1b[1;25r"), std::string::npos) << Visible(down);
+      EXPECT_EQ(down.find("\x1b[1;25r"), std::string::npos) << Visible(down);
+      EXPECT_TRUE(writer->RegionSet());
+      ViewerPage(screen, 3);
+      const std::string again = Update(mono);
+      term.Feed(again);
+      ASSERT_EQ(term.Differences(screen, colours, mono), "");
+      EXPECT_FALSE(std::regex_search(again, std::regex("\x1b\\[[0-9;]*r"))) << Visible(again);
+      EXPECT_LT(again.size(), down.size()) << Visible(again);
+      ViewerPage(screen, 2);
     } else if (way.lines) {
-      EXPECT_NE(down.find("\x1b[2;1H\x1b[M\x1b[24;1H\x1b[L"), std::string::npos) << Visible(down);
+      EXPECT_NE(down.find("\x1b[M"), std::string::npos) << Visible(down);
+      EXPECT_NE(down.find("\x1b[24;1H\x1b[L"), std::string::npos) << Visible(down);
     }
     // Up again, a page down, three lines down: exact every time.
     for (int first : {1, 24, 27, 26}) {
@@ -481,6 +489,34 @@ TEST_F(FrameWriterTest, OneLineDownInTheViewerScrollsAndWritesOneLine) {
       ViewerPage(screen, first);
       term.Feed(Update(mono));
       ASSERT_EQ(term.Differences(screen, colours, mono), "");
+    }
+  }
+}
+
+// A scroll region kept after a Down goes before anything of the whole
+// screen: the leave sequence, a repaint, the enlarge message.
+TEST_F(FrameWriterTest, KeptScrollRegionIsResetBeforeTheWholeScreen) {
+  const std::string whole = "\x1b[1;25r";
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    Open("xterm-256color");
+    ViewerPage(screen, 1);
+    Update();
+    ViewerPage(screen, 2);
+    Update();
+    ASSERT_TRUE(writer->RegionSet());
+    std::string bytes;
+    if (way == 0) {
+      bytes = writer->LeaveSequence();
+    } else if (way == 1) {
+      writer->Invalidate();
+      bytes = Update();
+    } else {
+      writer->DrawMessage("Please enlarge", bytes);
+    }
+    EXPECT_EQ(bytes.rfind(whole, 0), 0u) << Visible(bytes);
+    if (way > 0) {
+      EXPECT_FALSE(writer->RegionSet());
     }
   }
 }
