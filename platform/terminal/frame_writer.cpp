@@ -475,35 +475,96 @@ void FrameWriter::Restore(State&& s) {
   region_bottom_ = s.region_bottom;
 }
 
+void FrameWriter::PaintCell(int r, int c, std::string& out) {
+  const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
+  const uint32_t key = want_[i];
+  const bool last_cell = r == rows_ - 1 && c == cols_ - 1;
+  // The last cell of the terminal scrolls it where the wrap comes at
+  // once: written with the wrap off, or not at all (and then not known).
+  if (last_cell && caps_.am && !caps_.xenl && (caps_.rmam.empty() || caps_.smam.empty())) {
+    front_[i] = kUnknown;
+    return;
+  }
+  front_[i] = key;
+  MoveTo(r, c, out);
+  AppendPen(PenFromCode(static_cast<uint16_t>(key >> 8)), out);
+  const bool unwrap = last_cell && caps_.am && !caps_.xenl;
+  if (unwrap) out += caps_.rmam;
+  out += glyph_[key & 0xFF];
+  if (unwrap) out += caps_.smam;
+  // At the last column the cursor waits to wrap (or has wrapped): its
+  // place is not known for sure.
+  if (c + 1 >= cols_) {
+    cur_row_ = cur_col_ = -1;
+  } else {
+    ++cur_col_;
+  }
+}
+
 void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to) {
   if (to < 0 || to >= rows) to = rows - 1;
+  // What painting a row changes, for trying it two ways.
+  struct RowState {
+    std::vector<uint32_t> cells;
+    Pen pen;
+    bool pen_known;
+    int cur_row, cur_col;
+  };
+  const auto save = [&](int r) {
+    const auto row = front_.begin() + static_cast<std::ptrdiff_t>(r) * screen_cols_;
+    return RowState{std::vector<uint32_t>(row, row + cols), pen_, pen_known_, cur_row_, cur_col_};
+  };
+  const auto restore = [&](int r, const RowState& st) {
+    std::copy(st.cells.begin(), st.cells.end(),
+              front_.begin() + static_cast<std::ptrdiff_t>(r) * screen_cols_);
+    pen_ = st.pen;
+    pen_known_ = st.pen_known;
+    cur_row_ = st.cur_row;
+    cur_col_ = st.cur_col;
+  };
+  std::string in_order, pen_first;
   for (int r = std::max(0, from); r <= to; ++r) {
+    const std::size_t base = static_cast<std::size_t>(r * screen_cols_);
+    const auto changed = [&](int c) {
+      return front_[base + static_cast<std::size_t>(c)] !=
+             want_[base + static_cast<std::size_t>(c)];
+    };
+    const uint32_t code = pen_known_ ? PenCode(pen_) : kUnknown;
+    const auto in_pen = [&](int c) {
+      return (want_[base + static_cast<std::size_t>(c)] >> 8) == code;
+    };
+    int pen_cells = 0, other_cells = 0;
     for (int c = 0; c < cols; ++c) {
-      const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
-      const uint32_t key = want_[i];
-      if (front_[i] == key) continue;
-      const bool last_cell = r == rows_ - 1 && c == cols_ - 1;
-      // The last cell of the terminal scrolls it where the wrap comes at
-      // once: written with the wrap off, or not at all (and then not known).
-      if (last_cell && caps_.am && !caps_.xenl && (caps_.rmam.empty() || caps_.smam.empty())) {
-        front_[i] = kUnknown;
+      if (changed(c)) ++(in_pen(c) ? pen_cells : other_cells);
+    }
+    if (pen_cells + other_cells == 0) continue;
+    const bool two_ways = pen_cells > 0 && other_cells > 0;
+    const RowState before = two_ways ? save(r) : RowState{};
+    std::vector<char> todo(static_cast<std::size_t>(cols));
+    for (int c = 0; c < cols; ++c) todo[static_cast<std::size_t>(c)] = changed(c);
+    in_order.clear();
+    for (int c = 0; c < cols; ++c) {
+      if (todo[static_cast<std::size_t>(c)]) PaintCell(r, c, in_order);
+    }
+    if (two_ways) {
+      // Or the cells in the pen of the moment first, then the others: a
+      // colour change fewer where the others lie at the row's edges (a
+      // frame's sides around a line of text).
+      const RowState after = save(r);
+      restore(r, before);
+      pen_first.clear();
+      for (const bool first : {true, false}) {
+        for (int c = 0; c < cols; ++c) {
+          if (todo[static_cast<std::size_t>(c)] && in_pen(c) == first) PaintCell(r, c, pen_first);
+        }
+      }
+      if (pen_first.size() < in_order.size()) {
+        out += pen_first;
         continue;
       }
-      front_[i] = key;
-      MoveTo(r, c, out);
-      AppendPen(PenFromCode(static_cast<uint16_t>(key >> 8)), out);
-      const bool unwrap = last_cell && caps_.am && !caps_.xenl;
-      if (unwrap) out += caps_.rmam;
-      out += glyph_[key & 0xFF];
-      if (unwrap) out += caps_.smam;
-      // At the last column the cursor waits to wrap (or has wrapped): its
-      // place is not known for sure.
-      if (c + 1 >= cols_) {
-        cur_row_ = cur_col_ = -1;
-      } else {
-        ++cur_col_;
-      }
+      restore(r, after);
     }
+    out += in_order;
   }
 }
 

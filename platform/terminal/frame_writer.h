@@ -160,6 +160,8 @@ class FrameWriter {
   // Writes the cells of want_ that differ from front_, in terminal rows
   // from..to (all when to is -1).
   void Paint(int rows, int cols, std::string& out, int from = 0, int to = -1);
+  // Writes cell c of terminal row r as want_ has it.
+  void PaintCell(int r, int c, std::string& out);
   // Whether the terminal moves the rows of a scroll region both ways.
   bool MovesRegions() const;
   // The move of whole rows that leaves the most rows of want_ shown
