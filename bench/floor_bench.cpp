@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "bench/bench_pty.h"
+#include "bench/bench_table.h"
 #include "common/layout.h"
 #include "common/records.h"
 #include "platform/dos/files.h"
@@ -57,6 +58,7 @@
 #include "tests/rig/pty_terminal.h"
 
 namespace fs = std::filesystem;
+using bench::Format;
 using bench::Median;
 using bench::MonotonicNs;
 using bench::Settle;
@@ -65,28 +67,16 @@ using bwq::rig::PtyTerminal;
 
 namespace {
 
-struct Row {
-  std::string figure, anchor, ours, ratio, goal;
-};
-std::vector<Row> g_rows;
-
-std::string Format(const char* format, double a) {
-  char buffer[96];
-  std::snprintf(buffer, sizeof buffer, format, a);
-  return buffer;
-}
+bench::Table g_table;
 
 void Add(const std::string& figure, const std::string& anchor_name, double anchor, const char* unit,
          double ours, double goal_ratio) {
-  const double ratio = anchor > 0 ? ours / anchor : 0;
-  g_rows.push_back({figure, anchor_name + " " + Format("%.2f", anchor) + " " + unit,
-                    Format("%.2f", ours) + " " + unit, Format("%.2fx", ratio),
-                    Format("<= %.2fx", goal_ratio) + (ratio <= goal_ratio ? " met" : " NOT met")});
+  g_table.Add(figure, anchor_name, anchor, unit, ours, goal_ratio);
 }
 
 void Note(const std::string& figure, const std::string& anchor, const std::string& ours,
           const std::string& goal) {
-  g_rows.push_back({figure, anchor, ours, "", goal});
+  g_table.Note(figure, anchor, ours, "", goal);
 }
 
 double SecondsOf(const std::function<void()>& run) {
@@ -477,7 +467,8 @@ int main(int argc, char** argv) {
     }
     Add("a line appended to a shown log -> on screen (median)", "less +F", less_follow.median_ms,
         "ms", ours_follow.median_ms, 5.0 / std::max(less_follow.median_ms, 1e-3));
-    g_rows.back().goal = Format("<= 5 ms", 0) + (ours_follow.median_ms <= 5 ? " met" : " NOT met");
+    g_table.SetLastGoal(std::string("<= 5 ms") +
+                        (ours_follow.median_ms <= 5 ? " met" : " NOT met"));
     Note("  the slowest of the rounds", "less +F " + Format("%.2f ms", less_follow.max_ms),
          Format("%.2f ms", ours_follow.max_ms), "");
     Note("  wake-ups a second while the log rests",
@@ -620,25 +611,7 @@ int main(int argc, char** argv) {
 
   std::printf("floor_bench: %u cores, %d rounds (medians), release build expected\n\n",
               std::thread::hardware_concurrency(), rounds);
-  std::size_t w[5] = {6, 6, 4, 5, 4};
-  for (const Row& r : g_rows) {
-    w[0] = std::max(w[0], r.figure.size());
-    w[1] = std::max(w[1], r.anchor.size());
-    w[2] = std::max(w[2], r.ours.size());
-    w[3] = std::max(w[3], r.ratio.size());
-    w[4] = std::max(w[4], r.goal.size());
-  }
-  auto line = [&](const std::string& a, const std::string& b, const std::string& c,
-                  const std::string& d, const std::string& e) {
-    std::printf("| %-*s | %-*s | %-*s | %-*s | %-*s |\n", static_cast<int>(w[0]), a.c_str(),
-                static_cast<int>(w[1]), b.c_str(), static_cast<int>(w[2]), c.c_str(),
-                static_cast<int>(w[3]), d.c_str(), static_cast<int>(w[4]), e.c_str());
-  };
-  line("Figure", "Anchor", "Ours", "Ratio", "Goal");
-  std::printf("|%s|%s|%s|%s|%s|\n", std::string(w[0] + 2, '-').c_str(),
-              std::string(w[1] + 2, '-').c_str(), std::string(w[2] + 2, '-').c_str(),
-              std::string(w[3] + 2, '-').c_str(), std::string(w[4] + 2, '-').c_str());
-  for (const Row& r : g_rows) line(r.figure, r.anchor, r.ours, r.ratio, r.goal);
+  g_table.Print();
   fs::remove_all(board.root);
   return 0;
 }

@@ -1,51 +1,46 @@
-// The log viewer on a generated 100 MB callers log, in one run beside the
-// tools a sysop would otherwise use:
-//   - the last page: the viewer in its log window presented through a
-//     pseudo-terminal, against `less +G` in a pseudo-terminal, each timed
-//     from its start until the log's last line has arrived on the terminal;
-//   - resident memory of this process before and after showing the file
-//     (last page, paging up, Home, End, a search through all of it);
-//   - a search without regard to case through the whole file (page cache
-//     warm), against `grep -c -i`.
-// It prints figures and asserts nothing. The file is made in a temporary
+// The log viewer's search (F5) from the top of a generated callers log for
+// a text on its last line, without regard to case, in one run beside
+//   - `grep -c -i` for the same text in the C locale and in C.UTF-8 (each
+//     from its start: a grep's own start-up is well under a millisecond);
+//   - the floor: reading the file in blocks of the same size as the
+//     viewer's and one memchr over each for a byte no log holds (the read
+//     and one pass over every byte, nothing compared).
+// The viewer's search runs in this process, the log opened for each round
+// as the viewer opens it; the page cache is warm throughout (the file is
+// read once before). Logs of 10 MB and 100 MB unless BWQ_BENCH_MB lists
+// other sizes (e.g. 10,100,1000); BWQ_BENCH_RUNS rounds (default 11),
+// medians. The last page, paging and memory are measured by floor_bench,
+// through a pseudo-terminal and beside less.
+//
+// It prints a table and asserts nothing. The logs are made in a temporary
 // directory and removed afterwards.
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/console.h"
+#include "bench/bench_table.h"
 #include "platform/dos/text_file.h"
-#include "platform/host.h"
-#include "platform/keys.h"
-#include "platform/screen_memory.h"
-#include "platform/terminal/terminal.h"
-#include "screen/kit.h"
-#include "screen/text_viewer.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr const char* kLastLine = "LAST CALLER ZZQX of Nowhere";
-int kRuns = 11;
+constexpr const char* kNeedle = "zzqx of nowhere";  // in another case than the line's
 
-double Ms(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
+double MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 double Median(std::vector<double> v) {
@@ -53,17 +48,8 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-long RssKb(const char* field = "VmRSS:") {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  }
-  return -1;
-}
-
 std::string MakeLog(const std::string& dir, int64_t bytes) {
-  std::string path = dir + "/CALLERS.LOG";
+  std::string path = dir + "/CALLERS" + std::to_string(bytes / 1000000) + ".LOG";
   FILE* f = std::fopen(path.c_str(), "wb");
   const char* names[] = {"John Smith", "Mary Jones", "Sysop", "Karl J\x84ger", "Ann Lee"};
   char line[160];
@@ -82,77 +68,7 @@ std::string MakeLog(const std::string& dir, int64_t bytes) {
   return path;
 }
 
-// Reads the master side until text has arrived (true), or the timeout.
-bool ReadUntil(int master, const char* text, int timeout_ms, std::string& seen) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  char buf[65536];
-  for (;;) {
-    if (seen.find(text) != std::string::npos) return true;
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now())
-                                    .count());
-    if (left <= 0) return false;
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, left) <= 0) continue;
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) return false;
-    seen.append(buf, static_cast<std::size_t>(n));
-    // Only the tail matters for the search; keep it short.
-    if (seen.size() > (1 << 20)) seen.erase(0, seen.size() - 4096);
-  }
-}
-
-// less +G in a pseudo-terminal, until the last line shows.
-double LessLastPage(const std::string& path) {
-  int master = -1;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("LESS");
-    unsetenv("LESSOPEN");
-    unsetenv("LESSCLOSE");
-    execlp("less", "less", "+G", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string seen;
-  bool ok = ReadUntil(master, "ZZQX", 10000, seen);
-  double ms = Ms(std::chrono::steady_clock::now() - start);
-  ssize_t ignored = write(master, "q", 1);
-  (void)ignored;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  return ok ? ms : -1;
-}
-
-// The viewer in the shell's log window on a pseudo-terminal, until the last
-// line shows; Esc then ends it.
-double ViewerLastPage(int master, const std::string& path) {
-  std::atomic<bool> stop{false};
-  std::chrono::steady_clock::time_point seen_at;
-  bool seen_ok = false;
-  auto start = std::chrono::steady_clock::now();
-  std::thread reader([&] {
-    std::string seen;
-    seen_ok = ReadUntil(master, "ZZQX", 10000, seen);
-    seen_at = std::chrono::steady_clock::now();
-    ssize_t ignored = write(master, "\x1b", 1);
-    (void)ignored;
-    while (!stop) {
-      std::string rest;
-      ReadUntil(master, "\x01never", 20, rest);
-    }
-  });
-  bwq::ViewTextFile(path, {true, "CALLERS.LOG"});
-  stop = true;
-  reader.join();
-  return seen_ok ? Ms(seen_at - start) : -1;
-}
-
+// A command from its start to its end, its output thrown away.
 double TimeCommand(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -160,13 +76,41 @@ double TimeCommand(std::vector<std::string> args) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid;
   if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   posix_spawn_file_actions_destroy(&fa);
-  return Ms(std::chrono::steady_clock::now() - start);
+  return MsSince(start);
+}
+
+// The floor: the file read in blocks, each looked through once.
+double ReadAndScan(const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  static std::vector<char> block(256 * 1024);
+  bool seen = false;
+  for (;;) {
+    const ssize_t n = read(fd, block.data(), block.size());
+    if (n <= 0) break;
+    seen = seen || std::memchr(block.data(), '\x01', static_cast<std::size_t>(n)) != nullptr;
+  }
+  close(fd);
+  if (seen) std::fprintf(stderr, "a log with a byte 1 in it\n");
+  return MsSince(start);
+}
+
+std::vector<long> Sizes() {
+  std::vector<long> mb;
+  const char* list = std::getenv("BWQ_BENCH_MB");
+  for (const char* p = list ? list : "10,100"; *p;) {
+    char* end = nullptr;
+    mb.push_back(std::max(1L, std::strtol(p, &end, 10)));
+    p = *end == ',' ? end + 1 : end;
+    if (end == p && *p) break;
+  }
+  return mb;
 }
 
 }  // namespace
@@ -178,98 +122,41 @@ int main() {
     return 1;
   }
   const std::string dir = pattern;
-  const char* mb = std::getenv("BWQ_BENCH_MB");
-  const std::string path = MakeLog(dir, (mb ? std::atoll(mb) : 100LL) * 1000 * 1000);
-  const int64_t size = static_cast<int64_t>(std::filesystem::file_size(path));
-  std::printf("log: %.1f MB, generated in a temporary directory (page cache warm)\n\n",
-              static_cast<double>(size) / 1e6);
-
-  // The viewer on a pseudo-terminal, as the shell shows it.
-  int master = -1, slave = -1;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
-    std::perror("openpty");
-    return 1;
-  }
-  bwq::TerminalDevice device;
-  bwq::MonotonicTime clock;
-  if (!device.OpenOn(slave, "xterm-256color")) {
-    std::fprintf(stderr, "cannot open the terminal\n");
-    return 1;
-  }
-  bwq::host::Install(&device, &clock);
-  bwq::crt::Reset();
-  bwq::InitWindows();
-  bwq::OpenWindow(1, 1, 25, 80, bwq::MakeAttr(14, 0), bwq::MakeAttr(14, 1), 2, 8, 0, 0);
-  bwq::FrameTitle(2, bwq::MakeAttr(14, 1), " [ Hollasop Viewer ] ");
-  bwq::FrameTitle(4, bwq::MakeAttr(14, 4), " [ Use Pause to View ] ");
-  bwq::host::Flush();
-  {
-    std::string drained;
-    ReadUntil(master, "\x01never", 200, drained);
-  }
-
-  if (std::getenv("BWQ_BENCH_RUNS")) kRuns = std::atoi(std::getenv("BWQ_BENCH_RUNS"));
-  const long rss_before = RssKb();
-  std::vector<double> ours, theirs;
-  for (int i = 0; i < kRuns; ++i) {
-    ours.push_back(ViewerLastPage(master, path));
-    // The viewer clears its window when it ends; with that shown, every run
-    // paints a whole page again.
-    bwq::host::Flush();
-    {
-      std::string drained;
-      ReadUntil(master, "\x01never", 50, drained);
+  const int runs =
+      std::getenv("BWQ_BENCH_RUNS") ? std::max(3, std::atoi(std::getenv("BWQ_BENCH_RUNS"))) : 11;
+  bench::Table table;
+  for (long mb : Sizes()) {
+    std::fprintf(stderr, "search through %ld MB...\n", mb);
+    const std::string path = MakeLog(dir, static_cast<int64_t>(mb) * 1000 * 1000);
+    ReadAndScan(path);  // into the page cache
+    std::vector<double> ours, grep_c, grep_utf8, floor;
+    bool ours_found = true;
+    for (int i = 0; i < runs; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      bwq::dos::TextFile file;
+      file.Open(path);
+      const bool hit = file.Find(kNeedle, 0).has_value();
+      ours.push_back(MsSince(start));
+      ours_found = ours_found && hit;
+      grep_c.push_back(TimeCommand({"env", "LC_ALL=C", "grep", "-c", "-i", kNeedle, path}));
+      grep_utf8.push_back(
+          TimeCommand({"env", "LC_ALL=C.UTF-8", "grep", "-c", "-i", kNeedle, path}));
+      floor.push_back(ReadAndScan(path));
     }
-    theirs.push_back(LessLastPage(path));
+    const std::string figure = "search from the top, " + std::to_string(mb) + " MB";
+    table.Add(figure, "grep -c -i, LC_ALL=C", Median(grep_c), "ms", Median(ours), 1.0);
+    table.Add("  the same beside", "grep -c -i, C.UTF-8", Median(grep_utf8), "ms", Median(ours),
+              1.0);
+    table.Note("  the same beside", "read + memchr " + bench::Format("%.2f ms", Median(floor)),
+               bench::Format("%.2f ms", Median(ours)),
+               bench::Format("%.2fx", Median(ours) / std::max(Median(floor), 1e-6)), "(the floor)");
+    if (!ours_found) table.Note("  (the text was not found!)", "", "", "", "");
+    std::filesystem::remove(path);
   }
-  std::printf("%-44s %10s\n", "last page of the log (median of runs)", "ms");
-  std::printf("%-44s %10.2f\n", "  viewer in the log window, through a pty", Median(ours));
-  double less_ms = Median(theirs);
-  if (less_ms < 0) {
-    std::printf("%-44s %10s\n", "  less +G, through a pty", "n/a");
-  } else {
-    std::printf("%-44s %10.2f\n", "  less +G, through a pty", less_ms);
-  }
-
-  // Memory: page about, go home and back, and search the whole file.
-  {
-    bwq::dos::TextFile file;
-    file.Open(path);
-    int64_t s = file.LastLine();
-    for (int i = 0; i < 2000; ++i) s = file.PrevLine(s);
-    for (int i = 0; i < 2000; ++i) s = file.NextLine(s);
-    (void)file.Find("nobody-at-all", 0);
-    (void)file.Find("zzqx", 0);
-  }
-  const long rss_after = RssKb();
-  std::printf("\n%-44s %10s\n", "resident memory of this process", "kB");
-  std::printf("%-44s %10ld\n", "  before showing the log", rss_before);
-  std::printf("%-44s %10ld\n", "  after 22 views, paging and searches", rss_after);
-  std::printf("%-44s %10ld\n", "  growth", rss_after - rss_before);
-
-  // Search through all of it: the needle is on the last line.
-  std::vector<double> find_ms, grep_ms, grep_c_ms;
-  for (int i = 0; i < 5; ++i) {
-    bwq::dos::TextFile file;
-    file.Open(path);
-    auto start = std::chrono::steady_clock::now();
-    auto hit = file.Find("zzqx of nowhere", 0);
-    find_ms.push_back(Ms(std::chrono::steady_clock::now() - start));
-    if (!hit) std::printf("search found nothing!\n");
-    grep_ms.push_back(TimeCommand({"grep", "-c", "-i", "zzqx of nowhere", path}));
-    grep_c_ms.push_back(
-        TimeCommand({"env", "LC_ALL=C", "grep", "-c", "-i", "zzqx of nowhere", path}));
-  }
-  std::printf("\n%-44s %10s\n", "search without regard to case (median of 5)", "ms");
-  std::printf("%-44s %10.2f\n", "  viewer's search (F5) through the file", Median(find_ms));
-  std::printf("%-44s %10.2f\n", "  grep -c -i, the environment's locale", Median(grep_ms));
-  std::printf("%-44s %10.2f\n", "  grep -c -i, LC_ALL=C", Median(grep_c_ms));
-
-  bwq::host::Install(nullptr, nullptr);
-  device.Shutdown();
+  std::printf(
+      "logs_bench: %u cores, %d rounds (medians), page cache warm, release build expected\n\n",
+      std::thread::hardware_concurrency(), runs);
+  table.Print();
   std::filesystem::remove_all(dir);
   return 0;
 }
