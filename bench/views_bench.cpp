@@ -1,20 +1,26 @@
-// The record editor and Pack Users on a users file of many records
-// (headless, on the real file system):
+// The record editor and Pack Users on users files of 1 k, 100 k and 1 M
+// records of 256 bytes (headless, on the real file system), each figure
+// beside its anchor in the same rounds:
 //
-//   views_bench [--records N] [--rounds R]   (default 100000 records of 256
-//                                             bytes, 5 rounds; the median
-//                                             round counts)
+//   views_bench [--records N] [--rounds R]   (default the three sizes, 5
+//                                             rounds; medians)
 //
-//   list open   the editor opens the file and shows its list (then Esc)
-//   key @ 1     one Down key near the first record
-//   key @ N     one Up key near the last record
-//   locate      F5 for a name that no record holds: every key read once
-//   pack        PackFile (10% of the records marked deleted), flushed to
-//               the disk; "pack, no flush" the same up to the flush
-//   cp          cp of the same file (left in the page cache)
-//   cp + fsync  the same, then flushed to the disk like the pack
+//   list open     the editor opens the file and draws its list into the
+//                 screen memory (then Esc): our own work only, headless;
+//                 what the user waits from Enter through a terminal adds
+//                 the entry's backdrop pause and the window's opening,
+//                 and the terminal's output
+//   key @ 1, @ N  one Down key near the first record, one Up near the last
+//   locate        F5 for the name of the last record, and for a name no
+//                 record holds (every key read once), beside reading the
+//                 file in blocks with one memchr over each (the floor)
+//   pack          from the answer to the question to done: the count of the
+//                 records marked deleted (10%), then PackFile, flushed to
+//                 the disk; beside cp of the file followed by an fsync of
+//                 the copy; and the same up to the flush beside cp alone
 //
 // Works in a temporary directory under the system's, removed at the end.
+// It prints tables and asserts nothing.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +34,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bench/bench_table.h"
 #include "common/layout.h"
 #include "common/records.h"
 #include "platform/console.h"
@@ -113,28 +121,35 @@ double EditorRun(HeadlessHost& host, const layout::Layout& layout,
   return s;
 }
 
-}  // namespace
+// Reading the file in blocks, one memchr over each: the floor of a pass
+// over every key.
+double ReadAndScan(const std::string& path) {
+  return Seconds([&] {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    static std::vector<char> block(1 << 20);
+    bool seen = false;
+    for (;;) {
+      const ssize_t n = read(fd, block.data(), block.size());
+      if (n <= 0) break;
+      seen = seen || std::memchr(block.data(), 0xFF, static_cast<std::size_t>(n)) != nullptr;
+    }
+    close(fd);
+    if (seen) std::fprintf(stderr, "a byte 255 in the users file\n");
+  });
+}
 
-int main(int argc, char** argv) {
-  long records = 100000;
-  int rounds = 5;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--records") == 0) records = std::atol(argv[i + 1]);
-    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
-  }
-  std::string pattern = (fs::temp_directory_path() / "bwq-views-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const fs::path dir = pattern;
-  const fs::path saved = fs::current_path();
-  fs::current_path(dir);
+// The figures of one users file of `records` records, into table.
+bool Measure(long records, int rounds, const fs::path& dir, bench::Table& table) {
   const std::string users = (dir / "USERS.BBS").string();
   WriteUsers(users, records);
   const std::string original = (dir / "original").string();
-  fs::copy_file(users, original);
+  fs::copy_file(users, original, fs::copy_options::overwrite_existing);
 
   HeadlessHost host;
   const layout::Layout layout = UsersLayout();
-  std::vector<double> opening, first, last, locate, pack, unflushed, cp, cp_sync;
+  const std::string last_name = "User Number " + std::to_string(records);
+  std::vector<double> opening, first, last, locate_last, locate_none, floor, pack, unflushed, cp,
+      cp_sync;
   for (int round = 0; round < rounds; ++round) {
     opening.push_back(EditorRun(host, layout, [](HeadlessDevice&) {}));
     first.push_back((EditorRun(host, layout,
@@ -152,28 +167,36 @@ int main(int argc, char** argv) {
                               }) -
                     at_end) /
                    kKeys);
-    locate.push_back(EditorRun(host, layout,
-                               [](HeadlessDevice& d) {
-                                 d.TypeExtended(key::kF5);
-                                 d.Type("nobody by that name\r");
-                               }) -
-                     opening.back());
+    for (auto [name, into] : {std::pair{last_name, &locate_last},
+                              std::pair{std::string("nobody by that name"), &locate_none}}) {
+      into->push_back(EditorRun(host, layout,
+                                [&, n = name](HeadlessDevice& d) {
+                                  d.TypeExtended(key::kF5);
+                                  d.Type(n + "\r");
+                                }) -
+                      opening.back());
+    }
+    floor.push_back(ReadAndScan(users));
 
     fs::copy_file(original, users, fs::copy_options::overwrite_existing);
     shell::views::RecordStore store(layout);
-    if (store.Open(true) != 0) return 1;
+    if (store.Open(true) != 0) return false;
     shell::views::PackResult result;
+    long counted = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), sync_at;
     pack.push_back(Seconds([&] {
+      int err = 0;
+      counted = shell::views::CountDeleted(store, err);
       result = shell::views::PackFile(store, [&](shell::views::PackStep step) {
         if (step == shell::views::PackStep::kSync) sync_at = std::chrono::steady_clock::now();
         return 0;
       });
     }));
     unflushed.push_back(std::chrono::duration<double>(sync_at - start).count());
-    if (result.error != 0 || result.removed != records / 10) {
-      std::fprintf(stderr, "pack failed: error %d, removed %ld\n", result.error, result.removed);
-      return 1;
+    if (result.error != 0 || result.removed != records / 10 || counted != records / 10) {
+      std::fprintf(stderr, "pack failed: error %d, counted %ld, removed %ld\n", result.error,
+                   counted, result.removed);
+      return false;
     }
     const std::string copy = (dir / "copy").string();
     auto run_cp = [&] {
@@ -195,23 +218,53 @@ int main(int argc, char** argv) {
     }));
     fs::remove(copy);
   }
+  const std::string n = records >= 1000000 ? std::to_string(records / 1000000) + " M"
+                                           : std::to_string(records / 1000) + " k";
+  const auto ms = [](double s) { return bench::Format("%.3f ms", s * 1e3); };
+  const auto us = [](double s) { return bench::Format("%.1f us", s * 1e6); };
+  table.Note(n + " records: list open, headless", "", ms(Median(opening)), "", "(our work alone)");
+  table.Note("  key @ 1", "", us(Median(first)), "", "");
+  table.Note("  key @ " + std::to_string(records), "", us(Median(last)), "", "");
+  table.Add("  locate the last record", "read + memchr", Median(floor) * 1e3, "ms",
+            Median(locate_last) * 1e3, 2.0);
+  table.Add("  locate a name no record holds", "read + memchr", Median(floor) * 1e3, "ms",
+            Median(locate_none) * 1e3, 2.0);
+  table.Note("  pack, count included", "cp + fsync " + ms(Median(cp_sync)), ms(Median(pack)),
+             bench::Format("%.2fx", Median(pack) / Median(cp_sync)), "none set");
+  table.Note("  the same up to the flush", "cp " + ms(Median(cp)), ms(Median(unflushed)),
+             bench::Format("%.2fx", Median(unflushed) / Median(cp)), "none set");
+  fs::remove(users);
+  fs::remove(original);
+  return true;
+}
 
-  std::printf("users file: %ld records of %zu bytes (%.1f MiB), median of %d rounds\n", records,
-              kRecord, static_cast<double>(records) * kRecord / (1024.0 * 1024.0), rounds);
-  std::printf("%-12s %12s\n", "step", "time");
-  std::printf("%-12s %9.3f ms\n", "list open", Median(opening) * 1e3);
-  std::printf("%-12s %9.1f us\n", "key @ 1", Median(first) * 1e6);
-  std::printf("%-12s %9.1f us\n", ("key @ " + std::to_string(records)).c_str(), Median(last) * 1e6);
-  std::printf("%-12s %9.3f ms\n", "locate", Median(locate) * 1e3);
-  std::printf("%-12s %9.3f ms\n", "pack", Median(pack) * 1e3);
-  std::printf("%-12s %9.3f ms\n", "pack, no flush", Median(unflushed) * 1e3);
-  std::printf("%-12s %9.3f ms\n", "cp", Median(cp) * 1e3);
-  std::printf("%-12s %9.3f ms\n", "cp + fsync", Median(cp_sync) * 1e3);
-  std::printf("pack / (cp + fsync)   %6.2f\n", Median(pack) / Median(cp_sync));
-  std::printf("pack, no flush / cp   %6.2f\n", Median(unflushed) / Median(cp));
+}  // namespace
 
+int main(int argc, char** argv) {
+  std::vector<long> sizes = {1000, 100000, 1000000};
+  int rounds = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--records") == 0) sizes = {std::max(10L, std::atol(argv[i + 1]))};
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+  }
+  std::string pattern = (fs::temp_directory_path() / "bwq-views-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const fs::path dir = pattern;
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir);
+  bench::Table table;
+  bool ok = true;
+  for (long records : sizes) {
+    std::fprintf(stderr, "%ld records...\n", records);
+    ok = ok && Measure(records, rounds, dir, table);
+  }
+  std::printf(
+      "views_bench: %u cores, %d rounds (medians), records of %zu bytes, release build "
+      "expected\n\n",
+      std::thread::hardware_concurrency(), rounds, kRecord);
+  table.Print();
   fs::current_path(saved);
   std::error_code ignored;
   fs::remove_all(dir, ignored);
-  return 0;
+  return ok ? 0 : 1;
 }
