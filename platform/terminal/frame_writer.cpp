@@ -423,8 +423,24 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
     std::string best;
     Paint(rows, cols, best);
     State best_state = Save();
+    // Only the ways that can differ: by a count and a line at a time where
+    // the terminal has both and one line moves; the rows outside first
+    // where any of them changed.
+    const int n = std::abs(move.by);
+    const bool has_count = !(move.by > 0 ? caps_.indn : caps_.rin).empty();
+    const bool has_one = !(move.by > 0 ? caps_.ind : caps_.ri).empty();
+    bool outside_changed = false;
+    for (int r = 0; r < rows && !outside_changed; ++r) {
+      if (r >= move.top && r <= move.bottom) continue;
+      const auto at = static_cast<std::ptrdiff_t>(r) * screen_cols_;
+      outside_changed =
+          !std::equal(want_.begin() + at, want_.begin() + at + cols, front_.begin() + at);
+    }
     for (const bool counted : {true, false}) {
+      if (MovesRegions() && (counted ? !has_count : !has_one || (has_count && n > 1))) continue;
+      if (!MovesRegions() && !counted) continue;
       for (const bool outside_first : {false, true}) {
+        if (outside_first && !outside_changed) continue;
         State copy = before;
         Restore(std::move(copy));
         std::string bytes;
@@ -538,32 +554,37 @@ void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to) 
       if (changed(c)) ++(in_pen(c) ? pen_cells : other_cells);
     }
     if (pen_cells + other_cells == 0) continue;
-    const bool two_ways = pen_cells > 0 && other_cells > 0;
-    const RowState before = two_ways ? save(r) : RowState{};
+    // A few cells in other pens among many in this one (a frame's sides
+    // around a line of text) may be written after them.
+    const bool two_ways = other_cells > 0 && other_cells <= 4 && pen_cells > other_cells;
+    if (!two_ways) {
+      for (int c = 0; c < cols; ++c) {
+        if (changed(c)) PaintCell(r, c, out);
+      }
+      continue;
+    }
+    const RowState before = save(r);
     std::vector<char> todo(static_cast<std::size_t>(cols));
     for (int c = 0; c < cols; ++c) todo[static_cast<std::size_t>(c)] = changed(c);
     in_order.clear();
     for (int c = 0; c < cols; ++c) {
       if (todo[static_cast<std::size_t>(c)]) PaintCell(r, c, in_order);
     }
-    if (two_ways) {
-      // Or the cells in the pen of the moment first, then the others: a
-      // colour change fewer where the others lie at the row's edges (a
-      // frame's sides around a line of text).
-      const RowState after = save(r);
-      restore(r, before);
-      pen_first.clear();
-      for (const bool first : {true, false}) {
-        for (int c = 0; c < cols; ++c) {
-          if (todo[static_cast<std::size_t>(c)] && in_pen(c) == first) PaintCell(r, c, pen_first);
-        }
+    // Or the cells in the pen of the moment first, then the others: a
+    // colour change fewer where the others lie at the row's edges.
+    const RowState after = save(r);
+    restore(r, before);
+    pen_first.clear();
+    for (const bool first : {true, false}) {
+      for (int c = 0; c < cols; ++c) {
+        if (todo[static_cast<std::size_t>(c)] && in_pen(c) == first) PaintCell(r, c, pen_first);
       }
-      if (pen_first.size() < in_order.size()) {
-        out += pen_first;
-        continue;
-      }
-      restore(r, after);
     }
+    if (pen_first.size() < in_order.size()) {
+      out += pen_first;
+      continue;
+    }
+    restore(r, after);
     out += in_order;
   }
 }
