@@ -25,6 +25,12 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
+// The yardstick of the menus: Debian's dialog showing the shell's five bar
+// items as a menu.
+inline const std::vector<std::string> kDialogMenu = {
+    "/usr/bin/dialog", "--menu", "Choose a Menu", "15", "40",      "5", "1",        "BW Views", "2",
+    "Run BW Prgs",     "3",      "Run Your Prgs", "4",  "BW Logs", "5", "DOS Utils"};
+
 inline int64_t MonotonicNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);

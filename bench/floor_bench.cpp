@@ -574,22 +574,6 @@ int main(int argc, char** argv) {
     const fs::path bytes = board.root / "screen.bytes";
     std::ofstream(bytes, std::ios::binary) << screen;
     std::vector<double> ours, theirs, dialog, ours_first, theirs_first;
-    const std::vector<std::string> kDialog = {"/usr/bin/dialog",
-                                              "--menu",
-                                              "Choose a Menu",
-                                              "15",
-                                              "40",
-                                              "5",
-                                              "1",
-                                              "BW Views",
-                                              "2",
-                                              "Run BW Prgs",
-                                              "3",
-                                              "Run Your Prgs",
-                                              "4",
-                                              "BW Logs",
-                                              "5",
-                                              "DOS Utils"};
     for (int i = 0; i < rounds * 2; ++i) {
       double first = 0;
       ours.push_back(bench::StartUpMs({shell.string()}, board.Home(), board.Drives(), &first));
@@ -597,7 +581,7 @@ int main(int argc, char** argv) {
       theirs.push_back(
           bench::StartUpMs({floor.string(), bytes.string()}, board.Home(), "", &first));
       theirs_first.push_back(first);
-      if (have_dialog) dialog.push_back(bench::StartUpMs(kDialog, board.root, ""));
+      if (have_dialog) dialog.push_back(bench::StartUpMs(bench::kDialogMenu, board.root, ""));
     }
     Add("start-up to the last byte of the main screen", "screen_floor", Median(theirs), "ms",
         Median(ours), 1.2);

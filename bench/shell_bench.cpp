@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pty.h"
 #include "common/records.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/paths.h"
@@ -239,22 +240,7 @@ int main(int argc, char** argv) {
     Stop(c);
   }
   if (fs::exists("/usr/bin/dialog")) {
-    const std::vector<std::string> dialog = {"/usr/bin/dialog",
-                                             "--menu",
-                                             "Choose a Menu",
-                                             "15",
-                                             "40",
-                                             "5",
-                                             "1",
-                                             "BW Views",
-                                             "2",
-                                             "Run BW Prgs",
-                                             "3",
-                                             "Run Your Prgs",
-                                             "4",
-                                             "BW Logs",
-                                             "5",
-                                             "DOS Utils"};
+    const std::vector<std::string>& dialog = bench::kDialogMenu;
     std::vector<double> dms;
     for (int i = 0; i < 5; ++i) {
       auto t0 = Clock::now();

@@ -40,6 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::kDialogMenu;
 using bench::Median;
 using bench::MonotonicNs;
 using bench::RawChild;
@@ -269,10 +270,6 @@ bool WaitMain(PtyTerminal& t) {
 
 // --- idle and child exit ----------------------------------------------------
 
-const std::vector<std::string> kDialog = {
-    "/usr/bin/dialog", "--menu", "Choose a Menu", "15", "40",      "5", "1",        "BW Views", "2",
-    "Run BW Prgs",     "3",      "Run Your Prgs", "4",  "BW Logs", "5", "DOS Utils"};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,7 +281,7 @@ int main(int argc, char** argv) {
     std::printf("%s not built: nothing to measure\n", shell.c_str());
     return 0;
   }
-  const bool have_dialog = access(kDialog[0].c_str(), X_OK) == 0;
+  const bool have_dialog = access(kDialogMenu[0].c_str(), X_OK) == 0;
   const Board board = MakeBoard();
 
   std::fprintf(stderr, "start-up...\n");
@@ -292,7 +289,7 @@ int main(int argc, char** argv) {
   std::vector<double> ours, theirs;
   for (int i = 0; i < runs; ++i) {
     ours.push_back(StartUpMs({shell.string()}, board.Home(), board.Drives()));
-    if (have_dialog) theirs.push_back(StartUpMs(kDialog, board.root, ""));
+    if (have_dialog) theirs.push_back(StartUpMs(kDialogMenu, board.root, ""));
   }
   const double start = Median(ours), start_dialog = Median(theirs);
 
@@ -331,7 +328,7 @@ int main(int argc, char** argv) {
   KeyFigure dialog_down{"dialog: Down in its menu"};
   if (have_dialog) {
     bwq::rig::ProgramOptions o;
-    o.argv = kDialog;
+    o.argv = kDialogMenu;
     o.cwd = board.root.string();
     PtyTerminal t(o);
     t.WaitForText("DOS Utils");
