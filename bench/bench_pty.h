@@ -70,10 +70,16 @@ struct RawChild {
       _exit(127);
     }
   }
+  RawChild(const RawChild&) = delete;
+  RawChild& operator=(const RawChild&) = delete;
+  // A child that did not start (pid -1) is not signalled: kill(-1) would
+  // reach every process of the user.
   ~RawChild() {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(fd);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (fd >= 0) close(fd);
   }
   // Reads what comes within wait_ms; false when nothing did.
   bool Read(int wait_ms) {

@@ -80,31 +80,7 @@ double HeadlessStartUpUs(const fs::path& root, int runs) {
   return us[us.size() / 2];
 }
 
-struct Child {
-  pid_t pid = -1;
-  int fd = -1;
-  std::string out;  // everything it sent
-};
-
-Child Spawn(const std::vector<std::string>& argv, const fs::path& dir, const std::string& drives) {
-  Child c;
-  struct winsize ws {};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  c.pid = forkpty(&c.fd, nullptr, nullptr, &ws);
-  if (c.pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("NO_COLOR");
-    if (!drives.empty()) setenv("BWQ_DRIVES", drives.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return c;
-}
+using Child = bench::RawChild;
 
 // Reads what the child sends for up to ms; returns bytes read.
 std::size_t Drain(Child& c, int ms) {
@@ -124,16 +100,6 @@ std::size_t Drain(Child& c, int ms) {
   return total;
 }
 
-// Waits until the output holds text (true) or timeout_ms passed.
-bool WaitFor(Child& c, const std::string& text, int timeout_ms) {
-  auto t0 = Clock::now();
-  while (c.out.find(text) == std::string::npos) {
-    if (MsSince(t0) > timeout_ms) return false;
-    Drain(c, 5);
-  }
-  return true;
-}
-
 // Waits until the child has sent nothing for quiet_ms.
 void WaitQuiet(Child& c, int quiet_ms, int timeout_ms) {
   auto t0 = Clock::now();
@@ -141,19 +107,18 @@ void WaitQuiet(Child& c, int quiet_ms, int timeout_ms) {
   }
 }
 
+// Ends the child by SIGTERM; one still there after two seconds is killed
+// when it goes out of scope.
 void Stop(Child& c) {
   kill(c.pid, SIGTERM);
   for (int i = 0; i < 200; ++i) {
     Drain(c, 10);
     int status;
     if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
-      close(c.fd);
+      c.pid = -1;
       return;
     }
   }
-  kill(c.pid, SIGKILL);
-  waitpid(c.pid, nullptr, 0);
-  close(c.fd);
 }
 
 struct Usage {
@@ -217,8 +182,8 @@ int main(int argc, char** argv) {
   std::vector<double> ms;
   for (int i = 0; i < 5; ++i) {
     auto t0 = Clock::now();
-    Child c = Spawn({shell.string()}, root / "bw", drives);
-    bool shown = WaitFor(c, "<Esc> to Exit", 10000);
+    Child c({shell.string()}, root / "bw", drives);
+    bool shown = c.WaitFor("<Esc> to Exit", 10000);
     ms.push_back(MsSince(t0));
     Stop(c);
     if (!shown) {
@@ -233,8 +198,8 @@ int main(int argc, char** argv) {
       ms[2]);
 
   {
-    Child c = Spawn({shell.string()}, root / "bw", drives);
-    WaitFor(c, "<Esc> to Exit", 10000);
+    Child c({shell.string()}, root / "bw", drives);
+    c.WaitFor("<Esc> to Exit", 10000);
     Drain(c, 1000);
     Idle("bwquen35", c, seconds);
     Stop(c);
@@ -244,8 +209,8 @@ int main(int argc, char** argv) {
     std::vector<double> dms;
     for (int i = 0; i < 5; ++i) {
       auto t0 = Clock::now();
-      Child d = Spawn(dialog, root, "");
-      bool shown = WaitFor(d, "DOS Utils", 10000);
+      Child d(dialog, root, "");
+      bool shown = d.WaitFor("DOS Utils", 10000);
       dms.push_back(MsSince(t0));
       Stop(d);
       if (!shown) break;
@@ -254,7 +219,7 @@ int main(int argc, char** argv) {
     std::printf(
         "dialog --menu to its menu on a pseudo-terminal: %.1f ms (median of %zu, from fork)\n",
         dms[dms.size() / 2], dms.size());
-    Child c = Spawn(dialog, root, "");
+    Child c(dialog, root, "");
     WaitQuiet(c, 1000, 10000);
     Idle("dialog --menu", c, seconds);
     Stop(c);
