@@ -35,7 +35,7 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-void Keep(std::string& best, std::string candidate, bool& have) {
+void KeepShorter(std::string& best, std::string candidate, bool& have) {
   if (!have || candidate.size() < best.size()) {
     best = std::move(candidate);
     have = true;
@@ -265,8 +265,8 @@ std::string FrameWriter::Across(int row, int from, int to) const {
   }
   int d = to - from;
   if (d > 0) {
-    if (!caps_.cuf1.empty()) Keep(best, Repeat(caps_.cuf1, d), have);
-    if (!caps_.cuf.empty()) Keep(best, Param(caps_.cuf, d), have);
+    if (!caps_.cuf1.empty()) KeepShorter(best, Repeat(caps_.cuf1, d), have);
+    if (!caps_.cuf.empty()) KeepShorter(best, Param(caps_.cuf, d), have);
     // Or the cells in between once more, where the terminal shows them in
     // the pen of the moment.
     if (pen_known_ && screen_cols_ > 0) {
@@ -278,13 +278,13 @@ std::string FrameWriter::Across(int row, int from, int to) const {
         ok = key != kUnknown && (key >> 8) == code;
         if (ok) cells += glyph_[key & 0xFF];
       }
-      if (ok) Keep(best, std::move(cells), have);
+      if (ok) KeepShorter(best, std::move(cells), have);
     }
   } else {
-    if (!caps_.cub1.empty()) Keep(best, Repeat(caps_.cub1, -d), have);
-    if (!caps_.cub.empty()) Keep(best, Param(caps_.cub, -d), have);
+    if (!caps_.cub1.empty()) KeepShorter(best, Repeat(caps_.cub1, -d), have);
+    if (!caps_.cub.empty()) KeepShorter(best, Param(caps_.cub, -d), have);
   }
-  if (!caps_.hpa.empty()) Keep(best, Param(caps_.hpa, to), have);
+  if (!caps_.hpa.empty()) KeepShorter(best, Param(caps_.hpa, to), have);
   if (!have) best = Param(caps_.cup, row, to);
   return best;
 }
@@ -300,13 +300,13 @@ void FrameWriter::MoveTo(int row, int col, std::string& out) {
     if (!StepsSafely(cur_row_, row)) {
       // Absolute only.
     } else if (d > 0) {
-      if (!caps_.cud1.empty()) Keep(down, Repeat(caps_.cud1, d), have);
-      if (!caps_.cud.empty()) Keep(down, Param(caps_.cud, d), have);
+      if (!caps_.cud1.empty()) KeepShorter(down, Repeat(caps_.cud1, d), have);
+      if (!caps_.cud.empty()) KeepShorter(down, Param(caps_.cud, d), have);
     } else if (d < 0) {
-      if (!caps_.cuu1.empty()) Keep(down, Repeat(caps_.cuu1, -d), have);
-      if (!caps_.cuu.empty()) Keep(down, Param(caps_.cuu, -d), have);
+      if (!caps_.cuu1.empty()) KeepShorter(down, Repeat(caps_.cuu1, -d), have);
+      if (!caps_.cuu.empty()) KeepShorter(down, Param(caps_.cuu, -d), have);
     }
-    if (d != 0 && !caps_.vpa.empty()) Keep(down, Param(caps_.vpa, row), have);
+    if (d != 0 && !caps_.vpa.empty()) KeepShorter(down, Param(caps_.vpa, row), have);
     if (have) {
       std::string across = Across(row, cur_col_, col);
       if (col < cur_col_ && !caps_.cr.empty()) {

@@ -263,7 +263,9 @@ bool NoColorRequested() {
   return v && *v;
 }
 
-void Keep(char* buffer, std::size_t size, std::size_t& len, const std::string& bytes) {
+// Copies bytes, cut to size, into a buffer of the restore state.
+void CopyForSignalHandler(char* buffer, std::size_t size, std::size_t& len,
+                          const std::string& bytes) {
   len = std::min(bytes.size(), size);
   std::memcpy(buffer, bytes.data(), len);
 }
@@ -374,8 +376,10 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   g_restore.modes = modes;
   g_restore.fd = o;
   g_restore.mouse_on = 0;
-  Keep(g_restore.leave, sizeof g_restore.leave, g_restore.leave_len, LeaveSequence());
-  Keep(g_restore.enter, sizeof g_restore.enter, g_restore.enter_len, writer->EnterSequence());
+  CopyForSignalHandler(g_restore.leave, sizeof g_restore.leave, g_restore.leave_len,
+                       LeaveSequence());
+  CopyForSignalHandler(g_restore.enter, sizeof g_restore.enter, g_restore.enter_len,
+                       writer->EnterSequence());
 
   if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   struct sigaction sa {};
@@ -493,8 +497,8 @@ void TerminalDevice::Impl::Present(const ScreenMemory& s) {
 void TerminalDevice::Impl::SendKeepingRegion() {
   if (writer->RegionSet()) {
     const int slot = g_restore.region == 0 ? 1 : 0;
-    Keep(g_restore.region_reset[slot], sizeof g_restore.region_reset[slot],
-         g_restore.region_reset_len[slot], writer->RegionReset());
+    CopyForSignalHandler(g_restore.region_reset[slot], sizeof g_restore.region_reset[slot],
+                         g_restore.region_reset_len[slot], writer->RegionReset());
     g_restore.region = slot;
   }
   Send();
