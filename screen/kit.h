@@ -77,14 +77,22 @@ struct MenuDef {
   int16_t Current = 0;
   uint16_t SelAttr = 0;
   uint16_t HotAttr = 0;
-  uint16_t Gap = 0;     // OffAttr for a pull-down
-  uint16_t BarRow = 0;  // SelStyle for a pull-down
+  // One field read two ways: by BarMenu as the columns before the first item
+  // and between items, by PullDownMenu as the attribute of disabled items.
+  uint16_t GapOrOffAttr = 0;
+  // One field read two ways: by BarMenu as the bar's row counted from the
+  // window's top frame row, by PullDownMenu as the highlight style 1 to 3.
+  uint16_t BarRowOrSelStyle = 0;
   bool HotKeys = false;
 
-  uint16_t& OffAttr() { return Gap; }
-  uint16_t OffAttr() const { return Gap; }
-  uint16_t& SelStyle() { return BarRow; }
-  uint16_t SelStyle() const { return BarRow; }
+  uint16_t& Gap() { return GapOrOffAttr; }
+  uint16_t Gap() const { return GapOrOffAttr; }
+  uint16_t& OffAttr() { return GapOrOffAttr; }
+  uint16_t OffAttr() const { return GapOrOffAttr; }
+  uint16_t& BarRow() { return BarRowOrSelStyle; }
+  uint16_t BarRow() const { return BarRowOrSelStyle; }
+  uint16_t& SelStyle() { return BarRowOrSelStyle; }
+  uint16_t SelStyle() const { return BarRowOrSelStyle; }
 };
 
 // Run in the top window; the choice is left in m.Current, 0 for none.

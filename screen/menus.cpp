@@ -107,11 +107,11 @@ struct Bar {
 
   Bar(MenuDef& def, int n) : m(def), count(n), cols{}, attr(crt::TextAttr()) {
     const WindowBox b = TopWindow();
-    row = b.row + m.BarRow;
-    int col = b.col + m.Gap;
+    row = b.row + m.BarRow();
+    int col = b.col + m.Gap();
     for (int i = 0; i < count; ++i) {
       cols[i] = col;
-      col += static_cast<int>(m.Items[i].size()) + m.Gap;
+      col += static_cast<int>(m.Items[i].size()) + m.Gap();
     }
   }
 

@@ -56,8 +56,8 @@ void BuildMenus() {
   MainBarDef.Current = 0;
   MainBarDef.SelAttr = MakeAttr(0, 7);
   MainBarDef.HotAttr = MakeAttr(15, 1);
-  MainBarDef.Gap = 6;
-  MainBarDef.BarRow = 1;
+  MainBarDef.Gap() = 6;
+  MainBarDef.BarRow() = 1;
   MainBarDef.HotKeys = true;
 
   SetPullDown(ViewsDef, ViewsEntries);

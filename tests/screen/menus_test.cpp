@@ -40,8 +40,8 @@ MenuDef MainBarDef() {
   MenuDef m =
       PullDownDef({"BW Views", "Run BW Prgs", "Run Your Prgs", "BW Logs", "DOS Utils"}, "11111");
   m.Last = 1;
-  m.Gap = 6;
-  m.BarRow = 1;
+  m.Gap() = 6;
+  m.BarRow() = 1;
   return m;
 }
 

@@ -52,8 +52,8 @@ TEST_F(BuildMenusTest, StoresTheValuesOfEveryMenu) {
     EXPECT_EQ(c.m.Current, 0);
     EXPECT_EQ(c.m.SelAttr, MakeAttr(0, 7));
     EXPECT_EQ(c.m.HotAttr, c.hot);
-    EXPECT_EQ(c.m.Gap, c.gap_or_off);
-    EXPECT_EQ(c.m.BarRow, c.row_or_style);
+    EXPECT_EQ(c.m.GapOrOffAttr, c.gap_or_off);
+    EXPECT_EQ(c.m.BarRowOrSelStyle, c.row_or_style);
     EXPECT_TRUE(c.m.HotKeys);
     for (int i = c.count; i < 15; ++i) EXPECT_EQ(c.m.Items[i], "") << i;
   }
