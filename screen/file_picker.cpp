@@ -1,12 +1,10 @@
 #include "screen/file_picker.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/dos/case_fold.h"
+#include "platform/dos/dos_clock.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/host.h"
@@ -20,11 +18,12 @@ namespace {
 
 std::string Row(const FileEntry& e, int width) {
   char tail[48];
-  struct tm tm_buf;
-  std::tm* t = localtime_r(&e.modified, &tm_buf);
+  dos::Date date{0, 0, 0, 0};
+  dos::Time time;
+  if (!dos::LocalMoment(e.modified, date, time)) time = {};
   std::snprintf(tail, sizeof tail, " %12lld  %04d-%02d-%02d %02d:%02d",
-                static_cast<long long>(e.size), t ? t->tm_year + 1900 : 0, t ? t->tm_mon + 1 : 0,
-                t ? t->tm_mday : 0, t ? t->tm_hour : 0, t ? t->tm_min : 0);
+                static_cast<long long>(e.size), date.year, date.month, date.day, time.hour,
+                time.minute);
   int name_width = std::max(1, width - 2 - static_cast<int>(std::string_view(tail).size()));
   std::string row(" ");
   row.append(e.name, 0, static_cast<std::size_t>(name_width));
@@ -38,16 +37,12 @@ std::string Row(const FileEntry& e, int width) {
 
 std::vector<FileEntry> ListRegularFiles(const std::string& host_dir) {
   std::vector<FileEntry> files;
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) return files;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st;
-    if (stat((host_dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    files.push_back({dos::NameFromHost(name), static_cast<int64_t>(st.st_size), st.st_mtime});
+  std::vector<dos::DirectoryEntry> entries;
+  dos::ReadDirectory(host_dir, entries, true);
+  for (const dos::DirectoryEntry& e : entries) {
+    if (!e.plain_file) continue;
+    files.push_back({dos::NameFromHost(e.host_name), e.size, static_cast<std::time_t>(e.modified)});
   }
-  closedir(d);
   std::sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) {
     if (a.modified != b.modified) return a.modified > b.modified;
     return a.name < b.name;

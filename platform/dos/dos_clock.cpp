@@ -60,20 +60,20 @@ class PosixClock : public DosClock {
   Date GetDate() override {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return Date{static_cast<uint16_t>(local.tm_year + 1900),
-                static_cast<uint16_t>(local.tm_mon + 1), static_cast<uint16_t>(local.tm_mday),
-                static_cast<uint16_t>(local.tm_wday)};
+    Date date;
+    Time time;
+    LocalMoment(now.tv_sec, date, time);
+    return date;
   }
 
   Time GetTime() override {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return Time{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                static_cast<uint16_t>(local.tm_sec), static_cast<uint16_t>(now.tv_nsec / 10000000)};
+    Date date;
+    Time time;
+    LocalMoment(now.tv_sec, date, time);
+    time.hundredths = static_cast<uint16_t>(now.tv_nsec / 10000000);
+    return time;
   }
 
   std::string HostRefusal() const override { return refusal_; }
@@ -141,6 +141,17 @@ int DayOfWeek(int year, int month, int day) {
   // 1970-01-01 was a Thursday (4).
   int64_t days = DaysFromCivil(year, month, day);
   return static_cast<int>(((days % 7) + 7 + 4) % 7);
+}
+
+bool LocalMoment(int64_t seconds, Date& date, Time& time) {
+  const time_t when = static_cast<time_t>(seconds);
+  tm local{};
+  if (!localtime_r(&when, &local)) return false;
+  date = Date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+              static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_wday)};
+  time = Time{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+              static_cast<uint16_t>(local.tm_sec), 0};
+  return true;
 }
 
 DosClock& HostClock() {

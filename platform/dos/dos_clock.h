@@ -37,6 +37,11 @@ class DosClock {
   virtual std::string HostRefusal() const { return {}; }
 };
 
+// The local date and time of a moment of the host's file system (seconds
+// since 1970); false, with both left as they are, when the host cannot
+// tell it.
+bool LocalMoment(int64_t seconds, Date& date, Time& time);
+
 // The host clock (setting it needs the right to do so; refused silently).
 DosClock& HostClock();
 // The clock the programs use: the host clock unless one was installed.

@@ -194,16 +194,14 @@ Match FindEntry(const std::string& dir, std::string_view name) {
     if (lstat(Join(dir, *candidate).c_str(), &st) == 0) return {0, *candidate};
     if (errno != ENOENT) return {FromErrno(errno), {}};
   }
-  DIR* d = opendir(dir.c_str());
-  if (!d) return {errno == EACCES ? kAccessDenied : kFileNotFound, {}};
+  std::vector<DirectoryEntry> entries;
+  if (int err = ReadDirectory(dir, entries, false)) return {err, {}};
   Match found{kFileNotFound, {}};
-  while (dirent* entry = readdir(d)) {
-    std::string_view entry_name = entry->d_name;
-    if (entry_name == "." || entry_name == "..") continue;
+  for (const DirectoryEntry& entry : entries) {
+    const std::string& entry_name = entry.host_name;
     if (!FoldEqual(entry_name, translated) && !FoldEqual(entry_name, raw)) continue;
-    if (found.error != 0 || entry_name < found.name) found = {0, std::string(entry_name)};
+    if (found.error != 0 || entry_name < found.name) found = {0, entry_name};
   }
-  closedir(d);
   return found;
 }
 
@@ -309,6 +307,28 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
 }
 
 }  // namespace
+
+int ReadDirectory(const std::string& host_dir, std::vector<DirectoryEntry>& entries,
+                  bool look_closer) {
+  entries.clear();
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return errno == EACCES ? kAccessDenied : kFileNotFound;
+  while (dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    DirectoryEntry entry;
+    entry.host_name = std::string(name);
+    struct stat st;
+    if (look_closer && stat(Join(host_dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      entry.plain_file = true;
+      entry.size = static_cast<int64_t>(st.st_size);
+      entry.modified = static_cast<int64_t>(st.st_mtime);
+    }
+    entries.push_back(std::move(entry));
+  }
+  closedir(d);
+  return kOk;
+}
 
 void SetDriveTable(std::string_view table) {
   LoadTable(table);

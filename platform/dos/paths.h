@@ -13,9 +13,11 @@
 // not found) and is taken by name, not through symbolic links.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bwq::dos {
 
@@ -51,6 +53,22 @@ Resolved ResolveForCreate(std::string_view dos_path);
 // missing file or directory (2, 3), the host path that was tried.
 // Empty when there is nothing to add.
 std::string PathFailureHint(int error, std::string_view dos_path);
+
+// An entry of a host directory: its host (UTF-8) name and, for a plain
+// file or a symbolic link to one, when looked at closer, its size and the
+// time of its last change (seconds since 1970).
+struct DirectoryEntry {
+  std::string host_name;
+  bool plain_file = false;
+  int64_t size = 0;
+  int64_t modified = 0;
+};
+// The entries of a host directory but "." and "..", in the directory's own
+// order; with look_closer each is looked at (through symbolic links) for
+// the rest. 0, or 5 when the directory may not be read, 2 when it cannot
+// be opened otherwise.
+int ReadDirectory(const std::string& host_dir, std::vector<DirectoryEntry>& entries,
+                  bool look_closer);
 
 // Host (UTF-8) name for a code page 437 name, and back. Names that are not
 // valid UTF-8 or hold no code page 437 character are kept byte for byte.
