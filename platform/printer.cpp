@@ -176,51 +176,41 @@ std::string Job::Start(const Target& target) {
   if (target.argv.empty()) return failure_ = "the printer command names no program";
   std::string program = dos::FindOnPath(target.argv[0]);
   if (program.empty()) return failure_ = "\"" + target.argv[0] + "\" not found";
-  std::vector<char*> argv;
-  std::vector<std::string> words = target.argv;
-  words[0] = program;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  int in[2], err[2], report[2];
+  int in[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0) return failure_ = Reason(errno);
-  if (pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
+  if (pipe2(err, O_CLOEXEC) != 0) {
     close(in[0]);
     close(in[1]);
     return failure_ = Reason(errno);
   }
   int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  pid_t pid = fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls from here to execve. A session of its
-    // own: the printing program has no controlling terminal.
-    setsid();
-    dup2(in[0], 0);
-    dup2(null >= 0 ? null : err[1], 1);
-    dup2(err[1], 2);
-    dos::ExecInChild(argv.data(), report[1]);
-  }
-  int fork_errno = errno;
+  dos::ChildStart start;
+  start.argv = target.argv;
+  start.argv[0] = program;
+  start.in = in[0];
+  start.out = null >= 0 ? null : err[1];
+  start.err = err[1];
+  // A session of its own: the printing program has no controlling
+  // terminal, and its own process group is ended as one if the shell ends
+  // before the job is whole.
+  start.own_session = true;
+  start.born = [](int child) { SetUnfinishedPrintJob(child); };
+  int child_error = 0;
+  const int pid = dos::StartChild(start, child_error);
   close(in[0]);
   close(err[1]);
-  close(report[1]);
   if (null >= 0) close(null);
   if (pid < 0) {
     close(in[1]);
     close(err[0]);
-    close(report[0]);
-    return failure_ = Reason(fork_errno);
+    return failure_ = Reason(child_error);
   }
   pid_ = pid;
-  // Its own session, so its own process group: ended as one if the shell
-  // ends before the job is whole.
-  SetUnfinishedPrintJob(pid);
   out_ = in[1];
   err_ = err[0];
   fcntl(out_, F_SETFL, O_NONBLOCK);
   fcntl(err_, F_SETFL, O_NONBLOCK);
-  int child_error = 0;
-  if (!dos::ChildStarted(report[0], child_error)) {
+  if (child_error != 0) {
     CloseInput();
     Reap(-1);
     return failure_ = "\"" + target.argv[0] + "\" cannot be started: " + Reason(child_error);

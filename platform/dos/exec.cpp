@@ -292,52 +292,59 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& strings) {
   return pointers;
 }
 
+// In a child just forked, where only async-signal-safe calls may be made:
+// gives every signal back its default action, unblocks them all and runs
+// argv[0] with argv (ending in a null pointer) and the environment envp
+// (the process's own when null). When that fails, writes its errno to
+// report_fd and ends with 127.
+[[noreturn]] void ExecInChild(char* const* argv, int report_fd, char* const* envp) {
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(argv[0], argv, envp ? envp : environ);
+  int err = errno;
+  ssize_t ignored = write(report_fd, &err, sizeof err);
+  (void)ignored;
+  _exit(127);
+}
+
+// In the parent, with the other end of report_fd closed: waits for the
+// child's report and closes report_fd. True when the program runs; false,
+// with the errno of its start in err, when it could not be started.
+bool ChildStarted(int report_fd, int& err) {
+  err = 0;
+  ssize_t got;
+  do {
+    got = read(report_fd, &err, sizeof err);
+  } while (got < 0 && errno == EINTR);
+  close(report_fd);
+  // The report closes unwritten when execve succeeds.
+  return got <= 0;
+}
+
 // Starts argv[0] with argv and waits for it. -1 when it could not be started.
 int SpawnAndWait(const std::vector<std::string>& args) {
-  std::vector<char*> argv = NullTerminated(args);
-  const std::vector<std::string> env_strings = ChildEnvironment();
-  std::vector<char*> envp = NullTerminated(env_strings);
-
   RunSignals signals;
   ForegroundTerminal terminal;
-  const int tty = terminal.fd();
-  const int streams = terminal.tty();
-
-  // The child reports a failed execv through this pipe; a successful one
-  // closes it unseen (close-on-exec).
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return -1;
-
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(report[0]);
-    close(report[1]);
-    return -1;
-  }
-  if (pid == 0) {
-    // Only async-signal-safe calls from here to execv.
-    close(report[0]);
-    if (tty >= 0) {
-      setpgid(0, 0);
-      tcsetpgrp(tty, getpid());  // SIGTTOU is still ignored here
-    }
-    // The program runs on the terminal, as the shell does, whatever the
-    // shell's own standard streams were redirected to.
-    if (streams >= 0) {
-      for (int std_fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(streams, std_fd);
-    }
-    ExecInChild(argv.data(), report[1], envp.data());
-  }
-
-  close(report[1]);
-  if (tty >= 0) {
-    // Both sides set the group, so neither depends on who runs first.
-    setpgid(pid, pid);
-    tcsetpgrp(tty, pid);
-  }
-  SetForegroundChild(pid);
+  ChildStart start;
+  start.argv = args;
+  start.env = ChildEnvironment();
+  start.foreground_tty = terminal.fd();
+  // The program runs on the terminal, as the shell does, whatever the
+  // shell's own standard streams were redirected to.
+  start.in = start.out = start.err = terminal.tty();
+  start.born = [](int child) { SetForegroundChild(child); };
   int child_error = 0;
-  const bool started = ChildStarted(report[0], child_error);
+  const int pid = StartChild(start, child_error);
+  if (pid < 0) return -1;
+  const int tty = terminal.fd();
+  const bool started = child_error == 0;
 
   int status = 0;
   int code = -1;
@@ -396,32 +403,48 @@ std::vector<std::string> PlanLaunch(std::string_view program, std::string_view t
   return PlanWords(program, SplitCommandTail(tail), batch, 0);
 }
 
-void ExecInChild(char* const* argv, int report_fd, char* const* envp) {
-  struct sigaction dfl = {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+int StartChild(const ChildStart& start, int& start_error) {
+  start_error = 0;
+  std::vector<char*> argv = NullTerminated(start.argv);
+  std::vector<char*> envp;
+  if (!start.env.empty()) envp = NullTerminated(start.env);
+  // The child reports a failed execve through this pipe; a successful one
+  // closes it unseen (close-on-exec).
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    start_error = errno;
+    return -1;
   }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  execve(argv[0], argv, envp ? envp : environ);
-  int err = errno;
-  ssize_t ignored = write(report_fd, &err, sizeof err);
-  (void)ignored;
-  _exit(127);
-}
-
-bool ChildStarted(int report_fd, int& err) {
-  err = 0;
-  ssize_t got;
-  do {
-    got = read(report_fd, &err, sizeof err);
-  } while (got < 0 && errno == EINTR);
-  close(report_fd);
-  // The report closes unwritten when execve succeeds.
-  return got <= 0;
+  const int tty = start.foreground_tty;
+  pid_t pid = fork();
+  if (pid < 0) {
+    start_error = errno;
+    close(report[0]);
+    close(report[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to execve.
+    close(report[0]);
+    if (start.own_session) setsid();
+    if (tty >= 0) {
+      setpgid(0, 0);
+      tcsetpgrp(tty, getpid());  // SIGTTOU is ignored by the caller
+    }
+    if (start.in >= 0) dup2(start.in, STDIN_FILENO);
+    if (start.out >= 0) dup2(start.out, STDOUT_FILENO);
+    if (start.err >= 0) dup2(start.err, STDERR_FILENO);
+    ExecInChild(argv.data(), report[1], envp.empty() ? nullptr : envp.data());
+  }
+  close(report[1]);
+  if (tty >= 0) {
+    // Both sides set the group, so neither depends on who runs first.
+    setpgid(pid, pid);
+    tcsetpgrp(tty, pid);
+  }
+  if (start.born) start.born(pid);
+  ChildStarted(report[0], start_error);
+  return pid;
 }
 
 void PauseForKey(std::string_view pause_line) {

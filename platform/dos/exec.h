@@ -77,16 +77,29 @@ std::string HostCommandInterpreter();
 // The host's directory of the running executable (for finding companions).
 std::string OwnExecutableDir();
 
-// In a child just forked, where only async-signal-safe calls may be made:
-// gives every signal back its default action, unblocks them all and runs
-// argv[0] with argv (ending in a null pointer) and the environment envp
-// (the process's own when null). When that fails, writes its errno to
-// report_fd and ends with 127.
-[[noreturn]] void ExecInChild(char* const* argv, int report_fd, char* const* envp = nullptr);
-// In the parent, with the other end of report_fd closed: waits for the
-// child's report and closes report_fd. True when the program runs; false,
-// with the errno of its start in err, when it could not be started.
-bool ChildStarted(int report_fd, int& err);
+// How a program is started: every program this one starts (the launcher's,
+// the printer's, the DOS runner's) starts through StartChild.
+struct ChildStart {
+  std::vector<std::string> argv;  // argv[0] the host path
+  // The environment (the process's own when empty).
+  std::vector<std::string> env;
+  // Descriptors that become the child's standard input, output and error
+  // (-1: the one this process has).
+  int in = -1, out = -1, err = -1;
+  // A session of its own, without a controlling terminal.
+  bool own_session = false;
+  // Not -1: the terminal whose foreground the child takes, in a process
+  // group of its own.
+  int foreground_tty = -1;
+  // Told the process id as soon as the child is there, before it runs the
+  // program (for what ends it with this program).
+  std::function<void(int pid)> born;
+};
+// Starts the child: every signal gets its default action back and none is
+// blocked. The process id, or -1 when none could be made; start_error is
+// the errno of a program that could not be started (the child then ends
+// with 127, to be waited for as any) or 0.
+int StartChild(const ChildStart& start, int& start_error);
 
 // The pause of ExecOptions on the screen: pause_line written at the console
 // cursor in the current text colours, then one key press, consumed.

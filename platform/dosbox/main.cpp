@@ -141,36 +141,26 @@ class WorkDir {
 // not be started (err then says why). The ending signals are blocked on the
 // way in and stay so until the child is known.
 bool RunDosbox(const std::vector<std::string>& args, const std::string& log, int& err) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
   int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  int report[2];
-  if (out < 0 || in < 0 || pipe2(report, O_CLOEXEC) != 0) {
+  if (out < 0 || in < 0) {
     err = errno;
     return false;
   }
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-    close(report[0]);
-    bwq::dos::ExecInChild(argv.data(), report[1]);
-  }
-  err = errno;
-  close(report[1]);
+  bwq::dos::ChildStart start;
+  start.argv = args;
+  start.in = in;
+  start.out = start.err = out;
+  sigset_t ending = EndingSignals();
+  start.born = [&](int child) {
+    g_child = child;
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+  };
+  const int pid = bwq::dos::StartChild(start, err);
   close(out);
   close(in);
-  if (pid < 0) {
-    close(report[0]);
-    return false;
-  }
-  g_child = pid;
-  sigset_t ending = EndingSignals();
-  sigprocmask(SIG_UNBLOCK, &ending, nullptr);
-  const bool started = bwq::dos::ChildStarted(report[0], err);
+  if (pid < 0) return false;
+  const bool started = err == 0;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
