@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
+#include "screen/pause.h"
 
 namespace bwq::menuedit {
 namespace {
@@ -225,7 +226,7 @@ class MenuEditor {
     crt::WriteLn(" Please Consult The Users Manual. ");
     crt::WriteLn(std::string(34, ' '));
     crt::WriteLn(" <<< Press Any Key To Continue >>> ");
-    editor::WaitForKeyPress();
+    WaitForKeyPress();
     CloseWindow();
   }
 

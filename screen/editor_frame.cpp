@@ -9,6 +9,7 @@
 #include "platform/halt.h"
 #include "screen/kit.h"
 #include "screen/lock_wait.h"
+#include "screen/pause.h"
 
 namespace bwq::editor {
 namespace {
@@ -98,10 +99,6 @@ int NextCommandKey() {
 
 int CommandKeyOf(int key) {
   return key >= 0 && key <= 255 ? dos::UpperCase(static_cast<uint8_t>(key)) : key;
-}
-
-void WaitForKeyPress() {
-  if (crt::ReadKey() == 0) crt::ReadKey();
 }
 
 std::string ReadAnswer() {

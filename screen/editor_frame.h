@@ -47,9 +47,6 @@ int NextCommandKey();
 // A key as NextCommandKey gives it, from a character or kExtended + scan
 // code.
 int CommandKeyOf(int key);
-// Waits for one key press and consumes it, both bytes of an extended key.
-void WaitForKeyPress();
-
 // A typed answer of up to 255 characters.
 std::string ReadAnswer();
 // Yes when the answer starts with Y or y.

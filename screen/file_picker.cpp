@@ -12,6 +12,7 @@
 #include "screen/inside.h"
 #include "screen/kit.h"
 #include "screen/list_mouse.h"
+#include "screen/pause.h"
 
 namespace bwq {
 namespace {
@@ -65,7 +66,7 @@ std::optional<PickedFile> PickFile(std::string_view heading, bool offer_remember
          text);
   if (files.empty()) {
     in.Put(list_top, 2, "There are no files in this directory. Press a key.", text);
-    if (host::ReadKey() == 0) host::ReadKey();
+    WaitForKeyPress();
     in.Clear(text);
     return std::nullopt;
   }

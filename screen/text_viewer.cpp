@@ -12,6 +12,7 @@
 #include "screen/inside.h"
 #include "screen/kit.h"
 #include "screen/list_mouse.h"
+#include "screen/pause.h"
 
 namespace bwq {
 namespace {
@@ -87,7 +88,7 @@ void ShowBox(const std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     in.Put(static_cast<int>(i) + 1, 2, lines[i], TopWindow().text_attr);
   }
-  NextKey();
+  WaitForKeyPress();
   CloseWindow();
 }
 
@@ -409,7 +410,7 @@ void ShowMessageAndWait(const std::vector<std::string>& lines) {
     in.Put(first + static_cast<int>(i), (in.cols - static_cast<int>(text.size())) / 2 + 1, text,
            attr);
   }
-  NextKey();
+  WaitForKeyPress();
   in.Clear(attr);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/kit.h"
+#include "screen/pause.h"
 #include "shell/ratio.h"
 #include "shell/shell_state.h"
 #include "shell/views/entries.h"
@@ -107,7 +108,7 @@ void CheckRatios(const layout::Layout& users) {
     crt::ClrScr();
     const int row = WriteWrapped(1, OpenFailure(users.file, err));
     WriteRow(std::min(row + 1, crt::GetWindow().Height()), "<<< Press Any Key To Continue >>>");
-    editor::WaitForKeyPress();
+    WaitForKeyPress();
     return;
   }
   // A wrong answer is said under the question, which is asked again at once.
@@ -223,7 +224,7 @@ void PackUsers() {
   if (pass.Cancelled()) {
     WriteRow(2, " Counting stopped by Esc: nothing was packed.");
     WriteRow(4, " <<< Press Any Key To Continue >>>");
-    editor::WaitForKeyPress();
+    WaitForKeyPress();
     return;
   }
   if (err != 0) {
@@ -235,7 +236,7 @@ void PackUsers() {
   if (deleted == 0) {
     WriteRow(4, " Nothing to pack.");
     WriteRow(6, " <<< Press Any Key To Continue >>>");
-    editor::WaitForKeyPress();
+    WaitForKeyPress();
     return;
   }
   std::optional<std::string> answer = AskRow(4, " Pack the users file now Y/N: ");
@@ -254,7 +255,7 @@ void PackUsers() {
     WriteRow(7, " " + users->file + " is as it was.");
   }
   WriteRow(9, " <<< Press Any Key To Continue >>>");
-  editor::WaitForKeyPress();
+  WaitForKeyPress();
 }
 
 void MessageInfo() {

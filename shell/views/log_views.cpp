@@ -16,6 +16,7 @@
 #include "screen/file_picker.h"
 #include "screen/inside.h"
 #include "screen/kit.h"
+#include "screen/pause.h"
 #include "screen/text_viewer.h"
 #include "shell/views/entries.h"
 #include "shell/views/log_files.h"
@@ -95,8 +96,7 @@ class PrintScreen {
     in_.Fill(in_.rows, ' ', attr_);
     int row = Show(progress_row_ + 4, text);
     in_.Put(row + 1, 4, "<<< Press Any Key To Continue >>>", attr_);
-    host::Flush();
-    if (host::ReadKey() == 0) host::ReadKey();
+    WaitForKeyPress();
     in_.Clear(attr_);
   }
 

@@ -7,6 +7,7 @@
 #include "screen/editor_frame.h"
 #include "screen/inside.h"
 #include "screen/kit.h"
+#include "screen/pause.h"
 
 namespace bwq::shell::views {
 
@@ -70,7 +71,7 @@ void ShowNotice(const std::string& text) {
   crt::ClrScr();
   const int row = WriteWrapped(2, text, 1);
   WriteRow(row + 1, " <<< Press Any Key To Continue >>>");
-  editor::WaitForKeyPress();
+  WaitForKeyPress();
 }
 
 }  // namespace bwq::shell::views
