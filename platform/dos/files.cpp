@@ -1,6 +1,7 @@
 #include "platform/dos/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos_error.h"
@@ -214,11 +217,45 @@ int BlockFile::Close() {
   return CloseFd(fd_);
 }
 
+// --- HeldDirectory ---
+
+HeldDirectory::~HeldDirectory() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int HeldDirectory::Open(const std::string& host_path) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd_ < 0 ? FromErrno(errno) : kOk;
+}
+
+bool HeldDirectory::StillAt(const std::string& host_path) const {
+  return SameFile(fd_, host_path);
+}
+
+int HeldDirectory::Link(const std::string& from, const std::string& to) const {
+  return linkat(fd_, from.c_str(), fd_, to.c_str(), 0);
+}
+
+int HeldDirectory::Rename(const std::string& from, const std::string& to) const {
+  return renameat(fd_, from.c_str(), fd_, to.c_str()) == 0 ? kOk : FromErrno(errno);
+}
+
+void HeldDirectory::Remove(const std::string& name) const {
+  unlinkat(fd_, name.c_str(), 0);
+}
+
+void HeldDirectory::Sync() const {
+  fsync(fd_);  // some file systems cannot; what was done is done
+}
+
 // --- ReplacementFile ---
 
 int ReplacementFile::Open(std::string_view dos_name) {
   Resolved to = ResolveForCreate(dos_name);
   if (to.error != 0) return to.error;
+  dir_ = AT_FDCWD;
+  held_ = false;
   target_ = to.host_path;
   struct stat existing {};
   const bool exists = stat(target_.c_str(), &existing) == 0;
@@ -250,6 +287,47 @@ int ReplacementFile::Open(std::string_view dos_name) {
   }
   if (fchmod(fd_, mode) != 0) return FromErrno(errno);
   return kOk;
+}
+
+namespace {
+
+constexpr int kStemNames = 100;
+
+// The names of a new file beside stem's: stem.$$$, then stem.$01 to
+// stem.$99.
+std::string StemName(const std::string& stem, int n) {
+  if (n == 0) return stem + ".$$$";
+  return stem + ".$" + static_cast<char>('0' + n / 10 % 10) + static_cast<char>('0' + n % 10);
+}
+
+}  // namespace
+
+int ReplacementFile::OpenIn(const HeldDirectory& dir, std::string name, std::string stem,
+                            mode_t mode, bool unnamed) {
+  dir_ = dir.Fd();
+  held_ = true;
+  target_ = std::move(name);
+  stem_ = std::move(stem);
+  temp_.clear();
+  if (unnamed && access("/proc/self/fd", X_OK) == 0) {
+    fd_ = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      fchmod(fd_, mode);  // as the umask left it otherwise
+      return kOk;
+    }
+  }
+  for (int n = 0; n < kStemNames; ++n) {
+    std::string candidate = StemName(stem_, n);
+    fd_ =
+        openat(dir_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      temp_ = std::move(candidate);
+      fchmod(fd_, mode);
+      return kOk;
+    }
+    if (errno != EEXIST) return FromErrno(errno);
+  }
+  return kAccessDenied;
 }
 
 int ReplacementFile::Write(const uint8_t* buffer, std::size_t size) {
@@ -285,20 +363,62 @@ int ReplacementFile::CopyFrom(const BlockFile& source, bool& whole) {
 #endif
 }
 
+int ReplacementFile::Sync() {
+  if (fd_ < 0) return kFileNotOpen;
+  if (!synced_ && fsync(fd_) != 0) return FromWriteErrno(errno);
+  synced_ = true;
+  return kOk;
+}
+
+// An unnamed file gets the first free name of its stem.
+int ReplacementFile::Name() {
+  if (!temp_.empty()) return kOk;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int n = 0; n < kStemNames; ++n) {
+    std::string candidate = StemName(stem_, n);
+    if (linkat(AT_FDCWD, self.c_str(), dir_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp_ = std::move(candidate);
+      return kOk;
+    }
+    if (errno != EEXIST) return FromErrno(errno);
+  }
+  return kAccessDenied;
+}
+
 int ReplacementFile::Commit() {
   if (fd_ < 0) return kFileNotOpen;
-  int err = kOk;
-  if (fsync(fd_) != 0) err = FromWriteErrno(errno);
+  int err = Sync();
+  if (err == kOk) err = Name();
   if (close(fd_) != 0 && err == kOk && errno != EINTR) err = FromWriteErrno(errno);
   fd_ = -1;
-  if (err == kOk && rename(temp_.c_str(), target_.c_str()) != 0) err = FromErrno(errno);
-  if (err == kOk) temp_.clear();
-  return err;
+  if (err == kOk && renameat(dir_, temp_.c_str(), dir_, target_.c_str()) != 0) {
+    err = FromErrno(errno);
+  }
+  if (err != kOk) return err;
+  temp_.clear();
+  if (held_) fsync(dir_);  // some file systems cannot; the rename itself is done
+  return kOk;
 }
 
 ReplacementFile::~ReplacementFile() {
   if (fd_ >= 0) close(fd_);
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) unlinkat(dir_, temp_.c_str(), 0);
+}
+
+FileSizeSignalIgnored::FileSizeSignalIgnored() : saved_(std::make_unique<struct sigaction>()) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, saved_.get());
+}
+
+FileSizeSignalIgnored::~FileSizeSignalIgnored() {
+  sigaction(SIGXFSZ, saved_.get(), nullptr);
+}
+
+mode_t PermissionsOf(int fd, mode_t fallback) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? (st.st_mode & 07777) : fallback;
 }
 
 void UseKernelCopy(bool use) {

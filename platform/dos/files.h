@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct sigaction;
 
 namespace bwq::dos {
 
@@ -87,6 +90,33 @@ class BlockFile {
   std::string host_path_;
 };
 
+// A directory held open, so that the names made, linked and renamed in it
+// are made in the very directory even when it is moved meanwhile.
+class HeldDirectory {
+ public:
+  HeldDirectory() = default;
+  ~HeldDirectory();
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+
+  // 0 or the DOS error.
+  int Open(const std::string& host_path);
+  int Fd() const { return fd_; }
+  // Whether host_path still names this directory.
+  bool StillAt(const std::string& host_path) const;
+  // Makes to a second name of the file from, as linkat(2) does: 0, or -1
+  // with errno.
+  int Link(const std::string& from, const std::string& to) const;
+  // Renames from over to; 0 or the DOS error.
+  int Rename(const std::string& from, const std::string& to) const;
+  void Remove(const std::string& name) const;
+  // Puts the directory's changes on the disk (where the file system can).
+  void Sync() const;
+
+ private:
+  int fd_ = -1;
+};
+
 // A file that takes the place of another only once it is complete: it is
 // written beside the destination under a name of its own and renamed over
 // it once it is on the disk. One that is not committed is removed when the
@@ -104,6 +134,15 @@ class ReplacementFile {
   // give a file away, its owner are kept, and through a symbolic link the
   // file it names is replaced, in its own directory.
   int Open(std::string_view dos_name);
+  // Begins the replacement of name in the held directory (which must stay
+  // held until the commit) by a file with the permissions mode. Where the
+  // file system has them and unnamed is asked, it is an unnamed file that
+  // gets its name only at the commit, so that nothing is left behind
+  // whatever fails (a directory turned read-only included); elsewhere it is
+  // created as stem.$$$, else stem.$01 to stem.$99, and nothing that stands
+  // there, a symbolic link least of all, is opened.
+  int OpenIn(const HeldDirectory& dir, std::string name, std::string stem, mode_t mode,
+             bool unnamed);
   // Writes size bytes; a short write is error 101.
   int Write(const uint8_t* buffer, std::size_t size);
   // Moves the rest of source, from its position to its end, into the file
@@ -113,14 +152,40 @@ class ReplacementFile {
   // go and the caller copies the rest itself. A failed write (disk full) is
   // its DOS error, as from Write.
   int CopyFrom(const BlockFile& source, bool& whole);
+  // Puts the file on the disk (the commit does it when not done before).
+  int Sync();
   // Puts the complete file in place of the destination.
   int Commit();
 
  private:
+  int Name();
+
+  int dir_ = -1;  // AT_FDCWD, or the held directory the names are in
+  bool held_ = false;
   std::string target_;
-  std::string temp_;
+  std::string temp_;  // empty for an unnamed file
+  std::string stem_;
   int fd_ = -1;
+  bool synced_ = false;
 };
+
+// While it lives, a write past the process's file-size limit fails as a full
+// disk (EFBIG) instead of raising SIGXFSZ, which would end the program with
+// the terminal not given back.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored();
+  ~FileSizeSignalIgnored();
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  std::unique_ptr<struct sigaction> saved_;
+};
+
+// The permission bits of the file open on fd; fallback when they cannot be
+// had.
+mode_t PermissionsOf(int fd, mode_t fallback);
 
 // Whether ReplacementFile::CopyFrom asks the kernel at all (on unless
 // told): off, every copy goes through the program's own buffer, for tests

@@ -1,10 +1,5 @@
 #include "shell/views/pack.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -19,120 +14,11 @@ namespace {
 // Records read and written per block.
 constexpr long kRunRecords = 4096;
 
-// Closes a descriptor when it goes.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-// A file grown past the process's file-size limit gets SIGXFSZ, which would
-// end the shell with the terminal not given back; while it is ignored the
-// write fails with EFBIG instead, a full disk.
-class IgnoreFileSizeSignal {
- public:
-  IgnoreFileSizeSignal() {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, &saved_);
-  }
-  ~IgnoreFileSizeSignal() { sigaction(SIGXFSZ, &saved_, nullptr); }
-
- private:
-  struct sigaction saved_ = {};
-};
-
 // Whether an error of link(2) says that the file system (or its policy)
 // gives no hard link here, so that a copy must stand in for one.
 bool LinksRefused(int err) {
   return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS;
 }
-
-// A new file beside the old one that is ours alone. Where the file system
-// has them it is an unnamed file (O_TMPFILE) that gets its name only at the
-// end, so that nothing is left behind whatever fails, a directory turned
-// read-only included; elsewhere it is created under a fresh name (O_EXCL:
-// nothing that stands there, a symbolic link least of all, is opened). The
-// names are the old one's with the extension $$$, else $01 to $99.
-class NewFile {
- public:
-  NewFile(int dir, std::string stem, bool unnamed)
-      : dir_(dir), stem_(std::move(stem)), unnamed_(unnamed) {}
-  ~NewFile() { Remove(); }
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
-
-  int Create(mode_t mode) {
-    if (unnamed_ && access("/proc/self/fd", X_OK) == 0) {
-      fd_ = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-      if (fd_ >= 0) {
-        fchmod(fd_, mode);  // as the umask left it otherwise
-        return dos::kOk;
-      }
-    }
-    for (int n = 0; n < kNames; ++n) {
-      std::string name = Candidate(n);
-      fd_ = openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      if (fd_ >= 0) {
-        name_ = std::move(name);
-        fchmod(fd_, mode);
-        return dos::kOk;
-      }
-      if (errno != EEXIST) return dos::FromErrno(errno);
-    }
-    return dos::kAccessDenied;
-  }
-  int Fd() const { return fd_; }
-  // Flushes it to the disk.
-  int Finish() {
-    if (fsync(fd_) != 0) return dos::FromWriteErrno(errno);
-    return dos::kOk;
-  }
-  // Its name, given to an unnamed file now.
-  int Name(std::string& name) {
-    if (name_.empty()) {
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      for (int n = 0; n < kNames && name_.empty(); ++n) {
-        std::string candidate = Candidate(n);
-        if (linkat(AT_FDCWD, self.c_str(), dir_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          name_ = std::move(candidate);
-        } else if (errno != EEXIST) {
-          return dos::FromErrno(errno);
-        }
-      }
-      if (name_.empty()) return dos::kAccessDenied;
-    }
-    name = name_;
-    return dos::kOk;
-  }
-  // The name was renamed away: the file is no longer ours to remove.
-  void Given() {
-    name_.clear();
-    close(fd_);
-    fd_ = -1;
-  }
-  void Remove() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (!name_.empty()) unlinkat(dir_, name_.c_str(), 0);
-    name_.clear();
-  }
-
- private:
-  static constexpr int kNames = 100;
-  std::string Candidate(int n) const {
-    if (n == 0) return stem_ + ".$$$";
-    return stem_ + ".$" + static_cast<char>('0' + n / 10 % 10) + static_cast<char>('0' + n % 10);
-  }
-
-  int dir_;
-  std::string stem_;
-  bool unnamed_;
-  std::string name_;
-  int fd_ = -1;
-};
 
 class Packer {
  public:
@@ -157,36 +43,28 @@ class Packer {
     if (int err = whole.Acquire(store_.File(), 0, 0, dos::LockKind::kExclusive, 0)) {
       return Fail(err);
     }
-    dir_.fd = open(dir_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_.fd < 0) return Fail(dos::FromErrno(errno));
-    struct stat st;
-    mode_ = fstat(store_.File().Fd(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    if (int err = dir_.Open(dir_path_)) return Fail(err);
+    mode_ = dos::PermissionsOf(store_.File().Fd(), 0644);
 
     if (Step(PackStep::kCreate)) return result_;
-    NewFile packed(dir_.fd, stem_, fs_.unnamed_files);
-    if (int err = packed.Create(mode_)) return Fail(err);
+    dos::ReplacementFile packed;
+    if (int err = packed.OpenIn(dir_, name_, stem_, mode_, fs_.unnamed_files)) return Fail(err);
 
     if (Step(PackStep::kWrite)) return result_;
-    if (int err = WriteKept(packed.Fd())) return Fail(err);
+    if (int err = WriteKept(packed)) return Fail(err);
 
     if (Step(PackStep::kSync)) return result_;
-    if (int err = packed.Finish()) return Fail(err);
+    if (int err = packed.Sync()) return Fail(err);
 
     if (Step(PackStep::kBackup)) return result_;
     // The directory is still where the file was found (it was not moved or
     // removed while the pack ran).
-    if (!dos::SameFile(dir_.fd, dir_path_)) return Fail(dos::kPathNotFound);
+    if (!dir_.StillAt(dir_path_)) return Fail(dos::kPathNotFound);
     if (int err = KeepBackup()) return Fail(err);
 
     if (Step(PackStep::kReplace)) return result_;
-    if (!dos::SameFile(dir_.fd, dir_path_)) return Fail(dos::kPathNotFound);
-    std::string packed_name;
-    if (int err = packed.Name(packed_name)) return Fail(err);
-    if (renameat(dir_.fd, packed_name.c_str(), dir_.fd, name_.c_str()) != 0) {
-      return Fail(dos::FromErrno(errno));
-    }
-    packed.Given();
-    fsync(dir_.fd);  // some file systems cannot; the rename itself is done
+    if (!dir_.StillAt(dir_path_)) return Fail(dos::kPathNotFound);
+    if (int err = packed.Commit()) return Fail(err);
     return result_;
   }
 
@@ -210,42 +88,38 @@ class Packer {
   // second name of the old file, not a copy, where the file system has hard
   // links; elsewhere it is a copy, flushed to the disk before the rename.
   int KeepBackup() {
-    NewFile copy(dir_.fd, stem_, fs_.unnamed_files);
-    std::string made;
-    for (int n = 0; made.empty(); ++n) {
+    for (int n = 0;; ++n) {
       const std::string candidate = stem_ + ".$B" + static_cast<char>('0' + n);
-      int linked = fs_.link ? fs_.link(dir_.fd, name_.c_str(), candidate.c_str())
-                            : linkat(dir_.fd, name_.c_str(), dir_.fd, candidate.c_str(), 0);
+      int linked = fs_.link ? fs_.link(dir_.Fd(), name_.c_str(), candidate.c_str())
+                            : dir_.Link(name_, candidate);
       if (linked == 0) {
-        made = candidate;
-        break;
+        if (int err = dir_.Rename(candidate, result_.backup_name)) {
+          dir_.Remove(candidate);
+          return err;
+        }
+        return dos::kOk;
       }
       if (errno == EEXIST && n < 9) continue;
       if (!LinksRefused(errno)) return dos::FromErrno(errno);
-      if (int err = copy.Create(mode_)) return err;
-      if (int err = CopyOld(copy.Fd())) return err;
-      if (int err = copy.Finish()) return err;
-      if (int err = copy.Name(made)) return err;
+      dos::ReplacementFile copy;
+      if (int err = copy.OpenIn(dir_, result_.backup_name, stem_, mode_, fs_.unnamed_files)) {
+        return err;
+      }
+      if (int err = CopyOld(copy)) return err;
+      return copy.Commit();
     }
-    if (renameat(dir_.fd, made.c_str(), dir_.fd, result_.backup_name.c_str()) != 0) {
-      int err = errno;
-      unlinkat(dir_.fd, made.c_str(), 0);
-      copy.Given();
-      return dos::FromErrno(err);
-    }
-    copy.Given();
-    return dos::kOk;
   }
 
-  // The old file's bytes, as they are, to fd.
-  int CopyOld(int fd) {
+  // The old file's bytes, as they are, to the new file.
+  int CopyOld(dos::ReplacementFile& to) {
     int64_t size = 0;
     if (int err = store_.File().Size(size)) return err;
-    return CopyBytes(0, size, fd);
+    return CopyBytes(0, size, to);
   }
 
-  // Bytes [from, from + count) of the old file to fd, a block at a time.
-  int CopyBytes(int64_t from, int64_t count, int fd) {
+  // Bytes [from, from + count) of the old file to the new one, a block at a
+  // time.
+  int CopyBytes(int64_t from, int64_t count, dos::ReplacementFile& to) {
     std::vector<uint8_t> block(static_cast<std::size_t>(std::min<int64_t>(count, kCopyBlock)));
     for (int64_t at = from; at < from + count;) {
       const std::size_t want =
@@ -253,16 +127,16 @@ class Packer {
       std::size_t got = 0;
       if (int err = store_.File().ReadAt(at, block.data(), want, got)) return err;
       if (got < want) return dos::kReadPastEnd;
-      if (int err = dos::WriteAll(fd, block.data(), got)) return err;
+      if (int err = to.Write(block.data(), got)) return err;
       at += static_cast<int64_t>(got);
     }
     return dos::kOk;
   }
 
-  int WriteKept(int fd) {
-    IgnoreFileSizeSignal ignore;
+  int WriteKept(dos::ReplacementFile& to) {
+    dos::FileSizeSignalIgnored ignore;
     const layout::Layout& layout = store_.Layout();
-    if (int err = CopyBytes(0, static_cast<int64_t>(layout.header), fd)) return err;
+    if (int err = CopyBytes(0, static_cast<int64_t>(layout.header), to)) return err;
 
     const fields::Field* deleted = layout.Get(layout.deleted);
     const std::size_t size = layout.record_size;
@@ -284,7 +158,7 @@ class Packer {
           ++result_.kept;
         }
       }
-      if (int err = dos::WriteAll(fd, out.data(), out.size())) return err;
+      if (int err = to.Write(out.data(), out.size())) return err;
     }
     return dos::kOk;
   }
@@ -298,7 +172,7 @@ class Packer {
   PackResult result_;
   std::string dir_path_, name_, stem_;
   mode_t mode_ = 0644;
-  Fd dir_;
+  dos::HeldDirectory dir_;
 };
 
 }  // namespace
