@@ -15,21 +15,21 @@ constexpr int kMonochromeMode = 7;
 constexpr int kMonochromeExplodeDelay = 3500;
 constexpr int kUserPrograms = 15;
 
-// The texts, flags and count of a menu from its table.
-template <typename Row, std::size_t N>
-void SetItems(MenuDef& m, const std::array<Row, N>& rows) {
-  static_assert(N <= std::tuple_size_v<decltype(m.Items)>);
+// The texts, flags and count of a menu from its table (at most as many
+// rows as a menu has items).
+template <typename Rows>
+void SetItems(MenuDef& m, const Rows& rows) {
   m.Flags.clear();
-  for (std::size_t i = 0; i < N; ++i) {
-    m.Items[i] = std::string(rows[i].label);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    m.Items.at(i) = std::string(rows[i].label);
     m.Flags += rows[i].flag;
   }
-  m.Count = static_cast<int16_t>(N);
+  m.Count = static_cast<int16_t>(rows.size());
 }
 
 // The values every pull-down of the shell shares.
-template <typename Row, std::size_t N>
-void SetPullDown(MenuDef& m, const std::array<Row, N>& rows) {
+template <typename Rows>
+void SetPullDown(MenuDef& m, const Rows& rows) {
   SetItems(m, rows);
   m.Last = 0;
   m.Current = 0;

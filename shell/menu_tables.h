@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -49,9 +50,11 @@ extern const std::array<Utility, 10> kDosUtilities;
 // The routine behind an entry of "BW Views" or "BW Logs". It is called with
 // the window that the menu prepared on top of the kit's stack (its inside
 // just cleared), the clock off and the current directory set for it, and
-// must leave the window stack as it found it. An empty one: nothing is
-// behind the entry, and the shell around it behaves the same.
-using EntryRoutine = std::function<void()>;
+// must leave the window stack as it found it. It is given its entry's row,
+// which holds every fact about the entry. An empty one: nothing is behind
+// the entry, and the shell around it behaves the same.
+template <typename Entry>
+using EntryRoutine = std::function<void(const Entry&)>;
 
 // The directory an entry runs in.
 enum class EntryDir { kWork, kBbs, kMenu };
@@ -68,7 +71,7 @@ struct FullScreenView {
 struct ViewEntry {
   std::string_view label = {};
   char flag = kEnabled;
-  EntryRoutine run = {};
+  std::function<void()> run = {};
   std::variant<TwoWindowScreen, FullScreenView> screen = {};
   EntryDir dir = EntryDir::kMenu;
 };
@@ -76,15 +79,22 @@ struct ViewEntry {
 extern std::array<ViewEntry, 10> ViewsEntries;
 
 // "BW Logs": every entry runs in the full-screen log window with LogTitle
-// and LogHint on its frame.
+// and LogHint on its frame, and shows or prints one file of its directory:
+// the one the settings file's [logs] names under its key, or else the one
+// named there for the entry it falls back to, or else its default file.
 struct LogEntry {
   std::string_view label = {};
   char flag = kEnabled;
-  EntryRoutine run = {};
   std::string_view title = {};
   std::string_view hint = {};  // empty: none
   EntryDir dir = EntryDir::kWork;
+  std::string_view key = {};  // in [logs]
+  std::string_view default_file = {};
+  std::string_view falls_back_to = {};  // another entry's key; empty: none
+  bool from_the_end = false;            // shown on its last page first
+  EntryRoutine<LogEntry> run = {};
 };
-extern std::array<LogEntry, 12> LogsEntries;
+// Tests may put routines of their own in.
+extern std::span<LogEntry> LogsEntries;
 
 }  // namespace bwq::shell

@@ -62,47 +62,82 @@ std::array<ViewEntry, 10> ViewsEntries = {{
      .dir = EntryDir::kMenu},
 }};
 
-std::array<LogEntry, 12> LogsEntries = {{
+namespace {
+
+auto log_rows = std::to_array<LogEntry>({
     {.label = "Display Callers Log",
-     .run = views::DisplayCallersLog,
      .title = " [ Hollasop Viewer ] ",
-     .hint = " [ Use Pause to View ] "},
+     .hint = " [ Use Pause to View ] ",
+     .key = "display_callers",
+     .default_file = "CALLERS.LOG",
+     .from_the_end = true,
+     .run = views::DisplayLog},
     {.label = "Display Hollasop Log",
-     .run = views::DisplayHollasopLog,
      .title = " [ Hollasop Viewer ] ",
-     .hint = " [ Use Pause to View ] "},
+     .hint = " [ Use Pause to View ] ",
+     .key = "display_hollasop",
+     .default_file = "HOLLASOP.LOG",
+     .from_the_end = true,
+     .run = views::DisplayLog},
     {.label = "Display BWMain Answers ",
-     .run = views::DisplayBwMainAnswers,
-     .title = "[ Answers to Your Main Questionaire ]"},
+     .title = "[ Answers to Your Main Questionaire ]",
+     .key = "display_bwmain_answers",
+     .default_file = "BWMAIN.ANS",
+     .run = views::DisplayLog},
     {.label = "Print Callers Log",
-     .run = views::PrintCallersLog,
-     .title = " [ Printing of Callers Log ] "},
+     .title = " [ Printing of Callers Log ] ",
+     .key = "print_callers",
+     .default_file = "CALLERS.LOG",
+     .falls_back_to = "display_callers",
+     .run = views::PrintLog},
     {.label = "Print Hollasop Log",
-     .run = views::PrintHollasopLog,
-     .title = " [ Printing of Hollasop Log ]"},
+     .title = " [ Printing of Hollasop Log ]",
+     .key = "print_hollasop",
+     .default_file = "HOLLASOP.LOG",
+     .falls_back_to = "display_hollasop",
+     .run = views::PrintLog},
     {.label = "Print Answers BwMain",
-     .run = views::PrintAnswersBwMain,
-     .title = "[ Printing of Main Questionaire Answers ]"},
+     .title = "[ Printing of Main Questionaire Answers ]",
+     .key = "print_bwmain_answers",
+     .default_file = "BWMAIN.ANS",
+     .falls_back_to = "display_bwmain_answers",
+     .run = views::PrintLog},
     {.label = "Print Questions BwMain",
-     .run = views::PrintQuestionsBwMain,
-     .title = "[ Printing of Main Questionaire Questions ]"},
+     .title = "[ Printing of Main Questionaire Questions ]",
+     .key = "print_bwmain_questions",
+     .default_file = "BWMAIN.QUE",
+     .run = views::PrintLog},
     {.label = "Print Answers BwNewu",
-     .run = views::PrintAnswersBwNewu,
-     .title = "[ Printing of New User Questionaire Answers ]"},
+     .title = "[ Printing of New User Questionaire Answers ]",
+     .key = "print_bwnewu_answers",
+     .default_file = "BWNEWU.ANS",
+     .run = views::PrintLog},
     {.label = "Print Questions BWNewu",
-     .run = views::PrintQuestionsBwNewu,
-     .title = "[ Printing of New User Questionaire Questions ]"},
+     .title = "[ Printing of New User Questionaire Questions ]",
+     .key = "print_bwnewu_questions",
+     .default_file = "BWNEWU.QUE",
+     .run = views::PrintLog},
     {.label = "Print Tarvex Log ",
-     .run = views::PrintTarvexLog,
-     .title = "[ Printing of TARVEX Log ]"},
+     .title = "[ Printing of TARVEX Log ]",
+     .key = "print_tarvex",
+     .default_file = "TARVEX.LOG",
+     .run = views::PrintLog},
     {.label = "Print BWNoup Data",
-     .run = views::PrintBwNoupData,
-     .title = "[ Printing of BWNOUP Data ]"},
+     .title = "[ Printing of BWNOUP Data ]",
+     .key = "print_bwnoup",
+     .default_file = "BWNOUP.DAT",
+     .run = views::PrintLog},
     {.label = "View BW Newsletter",
-     .run = views::ViewBwNewsletter,
      .title = "[ Viewing of BW Newsletter ]",
-     .dir = EntryDir::kMenu},
-}};
+     .dir = EntryDir::kMenu,
+     .key = "view_newsletter",
+     .default_file = "BWNEWS.TXT",
+     .run = views::DisplayLog},
+});
+
+}  // namespace
+
+std::span<LogEntry> LogsEntries = log_rows;
 
 std::string LogTitle;
 std::string LogHint;
@@ -121,8 +156,13 @@ std::string PathOf(EntryDir dir) {
   return Config.MenuPath();
 }
 
-void Call(const EntryRoutine& routine) {
+void Call(const std::function<void()>& routine) {
   if (routine) routine();
+}
+
+template <typename Entry>
+void Call(const Entry& entry) {
+  if (entry.run) entry.run(entry);
 }
 
 // Items 1 to 6: the backdrop, 200 ms later the exploding editor window.
@@ -212,9 +252,7 @@ void RunLogEntry() {
   if (!LogHint.empty()) FrameTitle(4, MakeAttr(14, 4), LogHint);
   ClockOff();
   crt::ClrScr();
-  if (SelectedItem >= 1 && SelectedItem <= static_cast<int>(LogsEntries.size())) {
-    Call(LogsEntries[static_cast<std::size_t>(SelectedItem - 1)].run);
-  }
+  if (const LogEntry* e = RowOf(LogsEntries, SelectedItem)) Call(*e);
   CloseWindow();
   ChangeToMenuPath();
 }

@@ -1,8 +1,10 @@
-// The routines behind the entries of "BW Views" and "BW Logs", one for each,
-// named after the entry's menu text.
+// The routines behind the entries of "BW Views" and "BW Logs", which their
+// rows (shell/menu_tables.h) name.
 #pragma once
 
 #include <string_view>
+
+#include "shell/menu_tables.h"
 
 namespace bwq::shell::views {
 
@@ -18,18 +20,8 @@ void UsersPointers();
 void PackUsers();
 void MessageInfo();
 
-// "BW Logs".
-void DisplayCallersLog();
-void DisplayHollasopLog();
-void DisplayBwMainAnswers();
-void PrintCallersLog();
-void PrintHollasopLog();
-void PrintAnswersBwMain();
-void PrintQuestionsBwMain();
-void PrintAnswersBwNewu();
-void PrintQuestionsBwNewu();
-void PrintTarvexLog();
-void PrintBwNoupData();
-void ViewBwNewsletter();
+// "BW Logs": the routines the rows run, each for the entry's file.
+void DisplayLog(const LogEntry& entry);  // in the log window
+void PrintLog(const LogEntry& entry);    // to the printer channel
 
 }  // namespace bwq::shell::views

@@ -1,7 +1,7 @@
 // The entries of "BW Logs": the three "Display" entries and "View BW
 // Newsletter" show their file in the log window; the eight "Print" entries
 // send theirs to the printer channel. A missing file opens the picker of
-// the entry's directory (log_files.h names each entry's file).
+// the entry's directory (the entry's row names its file).
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -25,21 +25,6 @@
 namespace bwq::shell::views {
 namespace {
 
-enum Entry {
-  kDisplayCallers,
-  kDisplayHollasop,
-  kDisplayBwMainAnswers,
-  kPrintCallers,
-  kPrintHollasop,
-  kPrintBwMainAnswers,
-  kPrintBwMainQuestions,
-  kPrintBwNewuAnswers,
-  kPrintBwNewuQuestions,
-  kPrintTarvex,
-  kPrintBwNoup,
-  kViewNewsletter,
-};
-
 constexpr int64_t kCountQuietMs = 300;
 
 struct Found {
@@ -49,7 +34,7 @@ struct Found {
 
 // The entry's file in the current directory, or one the sysop picks
 // instead; nothing when the picker is left with Esc.
-std::optional<Found> FindEntryFile(int entry) {
+std::optional<Found> FindEntryFile(const LogEntry& entry) {
   std::string name = LogFileName(entry);
   dos::Resolved r = dos::ResolveExisting(name);
   if (r.error == 0) return Found{name, r.host_path};
@@ -66,10 +51,6 @@ std::optional<Found> FindEntryFile(int entry) {
     return std::nullopt;
   }
   return Found{picked->name, r.host_path};
-}
-
-void Display(int entry, bool at_end) {
-  if (std::optional<Found> f = FindEntryFile(entry)) ViewTextFile(f->host_path, {at_end, f->name});
 }
 
 class PrintScreen {
@@ -113,7 +94,9 @@ class PrintScreen {
   int progress_row_ = 5;
 };
 
-void Print(int entry) {
+}  // namespace
+
+void PrintLog(const LogEntry& entry) {
   printer::Target target = printer::Configured();
   if (target.kind == printer::Target::Kind::kNone) {
     ShowMessageAndWait(printer::HowToSetUp());
@@ -187,43 +170,10 @@ void Print(int entry) {
   }
 }
 
-}  // namespace
-
-void DisplayCallersLog() {
-  Display(kDisplayCallers, true);
-}
-void DisplayHollasopLog() {
-  Display(kDisplayHollasop, true);
-}
-void DisplayBwMainAnswers() {
-  Display(kDisplayBwMainAnswers, false);
-}
-void PrintCallersLog() {
-  Print(kPrintCallers);
-}
-void PrintHollasopLog() {
-  Print(kPrintHollasop);
-}
-void PrintAnswersBwMain() {
-  Print(kPrintBwMainAnswers);
-}
-void PrintQuestionsBwMain() {
-  Print(kPrintBwMainQuestions);
-}
-void PrintAnswersBwNewu() {
-  Print(kPrintBwNewuAnswers);
-}
-void PrintQuestionsBwNewu() {
-  Print(kPrintBwNewuQuestions);
-}
-void PrintTarvexLog() {
-  Print(kPrintTarvex);
-}
-void PrintBwNoupData() {
-  Print(kPrintBwNoup);
-}
-void ViewBwNewsletter() {
-  Display(kViewNewsletter, false);
+void DisplayLog(const LogEntry& entry) {
+  if (std::optional<Found> f = FindEntryFile(entry)) {
+    ViewTextFile(f->host_path, {entry.from_the_end, f->name});
+  }
 }
 
 }  // namespace bwq::shell::views

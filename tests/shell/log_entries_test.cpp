@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include "platform/console.h"
 #include "platform/host.h"
@@ -15,8 +14,8 @@
 #include "platform/settings.h"
 #include "screen/kit.h"
 #include "shell/settings_sections.h"
-#include "shell/views/entries.h"
 #include "shell/views_menu.h"
+#include "tests/shell/entry_rows.h"
 #include "tests/support/dos_test_dir.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/screen_rows.h"
@@ -26,7 +25,9 @@ namespace bwq::shell::views {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::LogRow;
 using testing::RowText;
+using testing::RunEntry;
 
 class LogEntriesTest : public ::testing::Test {
  protected:
@@ -53,10 +54,10 @@ class LogEntriesTest : public ::testing::Test {
     ASSERT_THAT(settings::Load(), ::testing::IsEmpty());
   }
   // Runs an entry until its keys run out; gives the inside's rows as text.
-  std::string Run(const std::function<void()>& entry) {
+  std::string Run(std::string_view label) {
     host.RunFor(100'000);
     try {
-      entry();
+      RunEntry(LogRow(label));
     } catch (OutOfKeys&) {
     }
     std::string all;
@@ -68,7 +69,7 @@ class LogEntriesTest : public ::testing::Test {
 };
 
 TEST_F(LogEntriesTest, DisplayShowsTheLogAtItsEnd) {
-  std::string shown = Run(DisplayCallersLog);
+  std::string shown = Run("Display Callers Log");
   EXPECT_THAT(shown, HasSubstr("first call"));
   EXPECT_THAT(shown, HasSubstr("Jäger called"));
   EXPECT_THAT(RowText(25), HasSubstr("Line 1 End"));
@@ -79,16 +80,16 @@ TEST_F(LogEntriesTest, MissingFileOpensThePickerAndF2KeepsTheChoice) {
   dir.WriteFile("NEWS.TXT", "news of the week\r\n");
   host.device.Type("N");
   host.device.TypeExtended(key::kF2);
-  std::string shown = Run(ViewBwNewsletter);
+  std::string shown = Run("View BW Newsletter");
   EXPECT_THAT(shown, HasSubstr("news of the week"));
   EXPECT_EQ(dir.ReadFile("BWQuen.ini"), "; my board\n[logs]\nview_newsletter = NEWS.TXT\n");
   // From now on without the picker.
-  EXPECT_THAT(Run(ViewBwNewsletter), HasSubstr("news of the week"));
+  EXPECT_THAT(Run("View BW Newsletter"), HasSubstr("news of the week"));
 
   // Esc in the picker returns; nothing is saved.
   host.device.Type("\x1b");
   host.RunFor(100'000);
-  ViewBwNewsletter();  // returns (no keys left over)
+  RunEntry(LogRow("View BW Newsletter"));  // returns (no keys left over)
   EXPECT_EQ(host.device.Pending(), 0u);
   dir.WriteFile("NEWS.TXT", "");
 }
@@ -99,15 +100,15 @@ TEST_F(LogEntriesTest, AChoiceThatCannotBeSavedHoldsForThisRun) {
   dir.WriteFile("NEWS.TXT", "news of the week\r\n");
   host.device.Type("N");
   host.device.TypeExtended(key::kF2);
-  EXPECT_THAT(Run(ViewBwNewsletter), HasSubstr("BWQuen.ini is read-only."));
+  EXPECT_THAT(Run("View BW Newsletter"), HasSubstr("BWQuen.ini is read-only."));
   // For the rest of this run the entry shows the chosen file at once.
-  EXPECT_THAT(Run(ViewBwNewsletter), HasSubstr("news of the week"));
+  EXPECT_THAT(Run("View BW Newsletter"), HasSubstr("news of the week"));
   EXPECT_EQ(dir.ReadFile("BWQuen.ini"), "[logs]\n");
 }
 
 TEST_F(LogEntriesTest, PrintSendsUtf8LinesToTheCommand) {
   Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") + "\n");
-  std::string shown = Run(PrintCallersLog);
+  std::string shown = Run("Print Callers Log");
   EXPECT_THAT(shown, HasSubstr("Printing CALLERS.LOG to " + dir.Path("fakelp")));
   EXPECT_THAT(shown, HasSubstr("3 of 3 lines"));
   EXPECT_THAT(shown, HasSubstr("Printed 3 lines to " + dir.Path("fakelp")));
@@ -117,16 +118,16 @@ TEST_F(LogEntriesTest, PrintSendsUtf8LinesToTheCommand) {
 TEST_F(LogEntriesTest, PrintFailureSaysWhy) {
   Settings("[printer]\ncommand = " + dir.Path("fakelp") + " " + dir.Path("printed") +
            " \"out of paper\"\n");
-  EXPECT_THAT(Run(PrintCallersLog),
+  EXPECT_THAT(Run("Print Callers Log"),
               HasSubstr("Printing failed after 3 of 3 lines: exit status 3: out of paper."));
   Settings("[printer]\ncommand = nosuchlp -d office\n");
-  EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Nothing was printed: \"nosuchlp\" not found."));
+  EXPECT_THAT(Run("Print Callers Log"), HasSubstr("Nothing was printed: \"nosuchlp\" not found."));
 }
 
 TEST_F(LogEntriesTest, PrintToADeviceGetsTheFilesOwnBytes) {
   dir.WriteFile("lp0", "");
   Settings("[printer]\ndevice = " + dir.Path("lp0") + "\n");
-  EXPECT_THAT(Run(PrintCallersLog), HasSubstr("Printed 3 lines to " + dir.Path("lp0")));
+  EXPECT_THAT(Run("Print Callers Log"), HasSubstr("Printed 3 lines to " + dir.Path("lp0")));
   EXPECT_EQ(dir.ReadFile("lp0"), "first call\r\nJ\x84ger called\r\nlast call\r\n\f");
 }
 
@@ -139,7 +140,7 @@ TEST_F(LogEntriesTest, EscCancelsPrinting) {
   chmod(dir.Path("spooler").c_str(), 0755);
   Settings("[printer]\ncommand = " + dir.Path("spooler") + " " + dir.Path("printed") + "\n");
   host.device.Type("\x1b");
-  std::string shown = Run(PrintTarvexLog);
+  std::string shown = Run("Print Tarvex Log ");
   ASSERT_THAT(shown, HasSubstr("Cancelled after "));
   // The count above says what the message says.
   std::size_t at = shown.find("Cancelled after ") + 16;
@@ -151,8 +152,8 @@ TEST_F(LogEntriesTest, EscCancelsPrinting) {
 
 TEST_F(LogEntriesTest, NoPrinterSaysHowToSetOneUp) {
   testing::ScopedEnv path("PATH", dir.Path("nowhere"));
-  EXPECT_THAT(Run(PrintHollasopLog), HasSubstr("No printer is set up"));
-  std::string shown = Run(PrintHollasopLog);
+  EXPECT_THAT(Run("Print Hollasop Log"), HasSubstr("No printer is set up"));
+  std::string shown = Run("Print Hollasop Log");
   EXPECT_THAT(shown, HasSubstr("[printer]"));
   // The three examples stand in columns.
   std::size_t command = shown.find("command = ");
@@ -177,7 +178,7 @@ TEST_F(LogEntriesTest, EveryEntryReturnsWithTheWindowStackAsFound) {
     ASSERT_TRUE(e.run);
     host.device.Type("\x1b");
     host.RunFor(100'000);
-    e.run();
+    RunEntry(e);
     EXPECT_EQ(host.device.Pending(), 0u);
     EXPECT_EQ(OpenWindowCount(), 1);
   }
@@ -185,7 +186,7 @@ TEST_F(LogEntriesTest, EveryEntryReturnsWithTheWindowStackAsFound) {
 
 TEST_F(LogEntriesTest, EmptyFileSaysSo) {
   dir.WriteFile("BWMAIN.ANS", "");
-  EXPECT_THAT(Run(DisplayBwMainAnswers), HasSubstr("BWMAIN.ANS is empty."));
+  EXPECT_THAT(Run("Display BWMain Answers "), HasSubstr("BWMAIN.ANS is empty."));
 }
 
 }  // namespace

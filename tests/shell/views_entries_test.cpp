@@ -2,6 +2,7 @@
 // are in log_entries_test.cpp).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ class ViewsEntriesTest : public ::testing::Test {
 // stack as it was.
 TEST_F(ViewsEntriesTest, EachEntryShowsItsNoticeAndWaitsForOneKey) {
   struct Case {
-    const EntryRoutine* routine;
+    const std::function<void()>* routine;
     std::string name;
     std::string missing;
   };

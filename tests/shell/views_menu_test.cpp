@@ -13,6 +13,7 @@
 #include "platform/dos/files.h"
 #include "platform/keys.h"
 #include "screen/kit.h"
+#include "tests/shell/entry_rows.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/screen_rows.h"
 
@@ -54,26 +55,17 @@ class ViewsMenuTest : public ShellTest {
     InitWindows();
     shell::BuildMenus();
     DrawMainScreen();
-    for (int i = 0; i < 10; ++i) {
-      shell::ViewsEntries[static_cast<std::size_t>(i)].run = [this, i] {
-        Record(Menu::kViews, i + 1);
-      };
+    for (std::size_t i = 0; i < shell::ViewsEntries.size(); ++i) {
+      shell::ViewsEntries[i].run = [this, i] { Record(Menu::kViews, static_cast<int>(i) + 1); };
     }
-    for (int i = 0; i < 12; ++i) {
-      shell::LogsEntries[static_cast<std::size_t>(i)].run = [this, i] {
-        Record(Menu::kLogs, i + 1);
+    for (std::size_t i = 0; i < shell::LogsEntries.size(); ++i) {
+      shell::LogsEntries[i].run = [this, i](const shell::LogEntry&) {
+        Record(Menu::kLogs, static_cast<int>(i) + 1);
       };
     }
   }
 
-  void TearDown() override {
-    shell::ViewsEntries = saved_views;
-    shell::LogsEntries = saved_logs;
-    ShellTest::TearDown();
-  }
-
-  const std::array<shell::ViewEntry, 10> saved_views = shell::ViewsEntries;
-  const std::array<shell::LogEntry, 12> saved_logs = shell::LogsEntries;
+  EntryTablesRestored tables;
 
   // The part of the main screen that the menus work over, with the clock
   // running in its place.
