@@ -46,12 +46,12 @@
 
 #include "bench/bench_pty.h"
 #include "bench/bench_table.h"
-#include "common/layout.h"
 #include "common/records.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/host.h"
 #include "shell/copy_file.h"
+#include "shell/views/formats/layout.h"
 #include "shell/views/long_pass.h"
 #include "shell/views/record_editor.h"
 #include "shell/views/record_store.h"

@@ -38,12 +38,12 @@
 #include <vector>
 
 #include "bench/bench_table.h"
-#include "common/layout.h"
 #include "common/records.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "screen/kit.h"
+#include "shell/views/formats/layout.h"
 #include "shell/views/pack.h"
 #include "shell/views/record_editor.h"
 

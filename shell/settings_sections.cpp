@@ -1,6 +1,7 @@
 #include "shell/settings_sections.h"
 
 #include "platform/printer.h"
+#include "shell/views/formats/layout_settings.h"
 #include "shell/views/layouts.h"
 #include "shell/views/log_files.h"
 
@@ -9,7 +10,7 @@ namespace bwq::shell {
 void RegisterSettingsSections() {
   printer::RegisterSettings();
   views::RegisterLogSettings();
-  views::RegisterLayoutSettings();
+  views::RegisterLayoutSettings(views::kLayoutSections);
 }
 
 }  // namespace bwq::shell

@@ -16,7 +16,7 @@
 #include "shell/ratio.h"
 #include "shell/shell_state.h"
 #include "shell/views/entries.h"
-#include "shell/views/layouts.h"
+#include "shell/views/formats/layout_settings.h"
 #include "shell/views/long_pass.h"
 #include "shell/views/pack.h"
 #include "shell/views/print_list.h"

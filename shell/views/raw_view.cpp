@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "common/layout.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/editor_frame.h"
 #include "screen/file_picker.h"
 #include "screen/kit.h"
+#include "shell/views/formats/layout.h"
 #include "shell/views/record_store.h"
 #include "shell/views/view_text.h"
 

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "common/layout.h"
+#include "shell/views/formats/layout.h"
 
 namespace bwq::shell::views {
 

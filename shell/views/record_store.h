@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/layout.h"
 #include "platform/dos/locks.h"
 #include "platform/dos/shared_file.h"
+#include "shell/views/formats/layout.h"
 
 namespace bwq::shell::views {
 

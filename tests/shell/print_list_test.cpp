@@ -192,5 +192,18 @@ TEST_F(PrintListTest, ALongReportIsWrappedNeverCut) {
   EXPECT_EQ(no_blanks(said), no_blanks(report)) << said;
 }
 
+// Lists go to the printer channel that [printer] chose, here a file.
+TEST_F(PrintListTest, ListsPrintThroughThePrinterChannel) {
+  UsePrinter("file = " + dir.Path("printed.txt"));
+  int n = 0;
+  EXPECT_EQ(PrintLines([&](std::string& line) {
+              if (n == 2) return false;
+              line = "line " + std::to_string(++n);
+              return true;
+            }).failure,
+            "");
+  EXPECT_EQ(dir.ReadFile("printed.txt"), "line 1\nline 2\n\f");
+}
+
 }  // namespace
 }  // namespace bwq::shell::views

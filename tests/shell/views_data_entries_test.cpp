@@ -12,7 +12,7 @@
 #include "screen/kit.h"
 #include "shell/shell_state.h"
 #include "shell/views/entries.h"
-#include "shell/views/layouts.h"
+#include "shell/views/formats/layout_settings.h"
 #include "shell/views/long_pass.h"
 #include "tests/platform/other_node_lock.h"
 #include "tests/shell/views_fixture.h"

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/fields.h"
-#include "common/layout.h"
 #include "common/records.h"
 #include "platform/host.h"
+#include "shell/views/formats/fields.h"
+#include "shell/views/formats/layout.h"
 #include "tests/support/dos_test_dir.h"
 
 namespace bwq::testing {

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/fields.h"
+#include "shell/views/formats/fields.h"
 
 namespace bwq::layout {
 

@@ -1,21 +1,25 @@
 // The layouts as the settings file gives them.
+#include "shell/views/formats/layout_settings.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/host.h"
-#include "platform/printer.h"
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/settings.h"
-#include "shell/views/layouts.h"
-#include "shell/views/print_list.h"
 #include "tests/support/dos_test_dir.h"
 
 namespace bwq::shell::views {
 namespace {
 
+constexpr std::string_view kSections[] = {"users", "fileareas", "events"};
+
 class LayoutSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     settings::ResetRegistry();
-    RegisterLayoutSettings();
+    RegisterLayoutSettings(kSections);
   }
   void TearDown() override {
     settings::ResetRegistry();
@@ -26,7 +30,6 @@ class LayoutSettingsTest : public ::testing::Test {
     return settings::LoadFile(dir.Path("BWQuen.ini"));
   }
   bwq::testing::DosTestDir dir;
-  HeadlessHost host;  // printing looks for Esc
 };
 
 TEST_F(LayoutSettingsTest, EachSectionBecomesTheLayoutOfItsEntry) {
@@ -78,21 +81,6 @@ TEST_F(LayoutSettingsTest, MistakesAreToldWithTheirLinesAndTheLayoutIsNotTaken) 
                  "[Users]\nrecord = 40\n"),
             (std::vector<std::string>{"BWQuen.ini:9: [users] is already given on line 1",
                                       "BWQuen.ini:10: [users] record is already given on line 3"}));
-}
-
-// Lists go to the printer channel that [printer] chose, here a file.
-TEST_F(LayoutSettingsTest, ListsPrintThroughThePrinterChannel) {
-  printer::RegisterSettings();
-  ASSERT_EQ(Load("[printer]\nfile = " + dir.Path("printed.txt") + "\n"),
-            std::vector<std::string>{});
-  int n = 0;
-  EXPECT_EQ(PrintLines([&](std::string& line) {
-              if (n == 2) return false;
-              line = "line " + std::to_string(++n);
-              return true;
-            }).failure,
-            "");
-  EXPECT_EQ(dir.ReadFile("printed.txt"), "line 1\nline 2\n\f");
 }
 
 }  // namespace

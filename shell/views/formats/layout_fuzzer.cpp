@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/layout.h"
+#include "shell/views/formats/layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Lines of "key = value" up to a NUL; the rest is a record image.

@@ -1,5 +1,5 @@
 // The field types of the sysop's layouts, against byte fixtures.
-#include "common/fields.h"
+#include "shell/views/formats/fields.h"
 
 #include <gtest/gtest.h>
 

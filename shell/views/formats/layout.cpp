@@ -1,4 +1,4 @@
-#include "common/layout.h"
+#include "shell/views/formats/layout.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "common/fields.h"
+#include "shell/views/formats/fields.h"
 
 #include <algorithm>
 #include <array>

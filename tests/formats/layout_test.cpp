@@ -1,5 +1,5 @@
 // Layouts of the board's data files, as the sysop writes them.
-#include "common/layout.h"
+#include "shell/views/formats/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/views/layouts.h"
+#include "shell/views/formats/layout_settings.h"
 
 #include <deque>
 #include <map>
@@ -38,10 +38,10 @@ void ClearLayouts() {
   Layouts().clear();
 }
 
-void RegisterLayoutSettings() {
+void RegisterLayoutSettings(std::span<const std::string_view> sections) {
   // One parser a section, made at its first setting.
   static std::map<std::string, std::optional<layout::LayoutParser>, std::less<>> parsers;
-  for (std::string_view name : kLayoutSections) {
+  for (std::string_view name : sections) {
     const std::string section(name);
     settings::Section s;
     s.name = section;
