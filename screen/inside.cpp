@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/console.h"
 #include "screen/kit.h"
 
 namespace bwq {
@@ -31,6 +32,11 @@ Inside InsideOfTopWindow() {
   WindowBox box = TopWindow();
   int frame = box.style == 0 ? 0 : 1;
   return {box.row + frame, box.col + frame, box.height - 2 * frame, box.width - 2 * frame};
+}
+
+Inside InsideOfConsoleWindow() {
+  const crt::TextWindow w = crt::GetWindow();
+  return {w.top, w.left, w.Height(), w.Width()};
 }
 
 std::vector<std::string> WrapText(std::string_view text, int width) {

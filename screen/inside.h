@@ -22,6 +22,8 @@ struct Inside {
 
 // The inside of the top window (the whole screen for window 0).
 Inside InsideOfTopWindow();
+// The console's current text window.
+Inside InsideOfConsoleWindow();
 // text in lines of at most width characters: a text that fits stays as it
 // is, a longer one is broken at blanks (a word longer than a line where the
 // line ends), the blanks at a break dropped.

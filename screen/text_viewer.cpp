@@ -392,28 +392,6 @@ class Viewer {
 
 }  // namespace
 
-void ShowMessageAndWait(const std::vector<std::string>& lines) {
-  Inside in = InsideOfTopWindow();
-  const uint8_t attr = TopWindow().text_attr;
-  // Lines too long for the window are wrapped, a blank column kept on
-  // either side.
-  std::vector<std::string> all;
-  for (const std::string& line : lines) {
-    for (std::string& part : WrapText(line, std::max(1, in.cols - 2))) all.push_back(part);
-  }
-  all.push_back("");
-  all.push_back("<<< Press Any Key To Continue >>>");
-  in.Clear(attr);
-  int first = std::max(1, (in.rows - static_cast<int>(all.size())) / 2 + 1);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    std::string_view text = std::string_view(all[i]).substr(0, static_cast<std::size_t>(in.cols));
-    in.Put(first + static_cast<int>(i), (in.cols - static_cast<int>(text.size())) / 2 + 1, text,
-           attr);
-  }
-  WaitForKeyPress();
-  in.Clear(attr);
-}
-
 void ViewTextFile(const std::string& host_path, const ViewerOptions& options) {
   CursorOff();
   dos::TextFile file;

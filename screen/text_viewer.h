@@ -29,8 +29,4 @@ struct ViewerOptions {
 // is left cleared.
 void ViewTextFile(const std::string& host_path, const ViewerOptions& options);
 
-// Lines centred in the inside of the top window, a press-any-key line under
-// them, one key press; the inside is cleared again afterwards.
-void ShowMessageAndWait(const std::vector<std::string>& lines);
-
 }  // namespace bwq

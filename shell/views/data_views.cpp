@@ -106,9 +106,9 @@ void CheckRatios(const layout::Layout& users) {
   if (int err = store.Open(false, Config.WorkPath())) {
     // The watch window is narrow: the refusal takes the lines it needs.
     crt::ClrScr();
-    const int row = WriteWrapped(1, OpenFailure(users.file, err));
-    WriteRow(std::min(row + 1, crt::GetWindow().Height()), "<<< Press Any Key To Continue >>>");
-    WaitForKeyPress();
+    const Inside window = InsideOfConsoleWindow();
+    ShowMessageAndWait(window, crt::TextAttr(), {OpenFailure(users.file, err)},
+                       {.row = 1, .col = 1, .width = window.cols, .press_line_in_view = true});
     return;
   }
   // A wrong answer is said under the question, which is asked again at once.

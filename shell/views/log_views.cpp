@@ -75,9 +75,8 @@ class PrintScreen {
   // The outcome under the count, wrapped to the window; one key press.
   void Outcome(const std::string& text) {
     in_.Fill(in_.rows, ' ', attr_);
-    int row = Show(progress_row_ + 4, text);
-    in_.Put(row + 1, 4, "<<< Press Any Key To Continue >>>", attr_);
-    WaitForKeyPress();
+    ShowMessageAndWait(in_, attr_, {text},
+                       {.row = progress_row_ + 4, .col = 4, .width = in_.cols - 6});
     in_.Clear(attr_);
   }
 

@@ -6,7 +6,7 @@
 #include "platform/dos/text_file.h"
 #include "platform/host.h"
 #include "screen/kit.h"
-#include "screen/text_viewer.h"
+#include "screen/pause.h"
 #include "shell/views/view_text.h"
 
 namespace bwq::shell::views {

@@ -69,9 +69,9 @@ bool MoveInList(int k, long page, long last, long& position) {
 
 void ShowNotice(const std::string& text) {
   crt::ClrScr();
-  const int row = WriteWrapped(2, text, 1);
-  WriteRow(row + 1, " <<< Press Any Key To Continue >>>");
-  WaitForKeyPress();
+  const Inside window = InsideOfConsoleWindow();
+  ShowMessageAndWait(window, crt::TextAttr(), {text},
+                     {.row = 2, .col = 2, .width = window.cols - 1});
 }
 
 }  // namespace bwq::shell::views
