@@ -13,6 +13,7 @@
 #include "screen/kit.h"
 #include "screen/list_mouse.h"
 #include "screen/pause.h"
+#include "screen/shown_text.h"
 
 namespace bwq {
 namespace {
@@ -246,8 +247,8 @@ class Viewer {
     bool on_page = start >= top_ && start < bottom_;
     if (!on_page) ShowLineAt(start);
     std::string line(file_.Line(start));
-    int col = dos::ShownColumnOf(line, static_cast<std::size_t>(*hit - start));
-    int end = dos::ShownColumnOf(line, static_cast<std::size_t>(*hit - start) + find_text_.size());
+    int col = ShownColumnOf(line, static_cast<std::size_t>(*hit - start));
+    int end = ShownColumnOf(line, static_cast<std::size_t>(*hit - start) + find_text_.size());
     if (col < left_ || end > left_ + in_.cols)
       left_ = std::max(0, (col - 8) / kSideStep * kSideStep);
   }
@@ -319,12 +320,12 @@ class Viewer {
       }
       int64_t next = file_.NextLine(s);
       std::string line(file_.Line(s));
-      widest_ = std::max(widest_, dos::ShownWidth(line));
-      in_.Put(r, 1, dos::ShownColumns(line, left_, in_.cols), text);
+      widest_ = std::max(widest_, ShownWidth(line));
+      in_.Put(r, 1, ShownColumns(line, left_, in_.cols), text);
       if (match_ && *match_ >= s && *match_ < next) {
         std::size_t at = static_cast<std::size_t>(*match_ - s);
-        int from = dos::ShownColumnOf(line, at);
-        int to = dos::ShownColumnOf(line, std::min(line.size(), at + find_text_.size()));
+        int from = ShownColumnOf(line, at);
+        int to = ShownColumnOf(line, std::min(line.size(), at + find_text_.size()));
         for (int c = std::max(from, left_); c < std::min(to, left_ + in_.cols); ++c) {
           int col = in_.left + c - left_;
           Screen().Put(in_.top + r - 1, col, Screen().Char(in_.top + r - 1, col), mark);

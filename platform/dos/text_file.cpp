@@ -13,7 +13,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/cp437.h"
 #include "platform/dos/case_fold.h"
 #include "platform/dos/files.h"
 
@@ -380,53 +379,6 @@ std::optional<int64_t> TextFile::Find(std::string_view needle, int64_t from) {
   from = std::clamp<int64_t>(from, 0, end_);
   if (auto hit = Search(folded, from, end_)) return hit;
   return Search(folded, 0, from);
-}
-
-std::string ShownColumns(std::string_view line, int first, int width) {
-  std::string out;
-  out.reserve(static_cast<std::size_t>(width));
-  int col = 0;
-  const int stop = first + width;
-  for (char ch : line) {
-    if (col >= stop) break;
-    if (ch == '\t') {
-      int next = (col / 8 + 1) * 8;
-      for (; col < next && col < stop; ++col) {
-        if (col >= first) out += ' ';
-      }
-      continue;
-    }
-    if (col >= first) out += ch;
-    ++col;
-  }
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
-int ShownWidth(std::string_view line) {
-  return ShownColumnOf(line, line.size());
-}
-
-int ShownColumnOf(std::string_view line, std::size_t index) {
-  int col = 0;
-  for (std::size_t i = 0; i < index && i < line.size(); ++i) {
-    col = line[i] == '\t' ? (col / 8 + 1) * 8 : col + 1;
-  }
-  return col;
-}
-
-std::string LineAsUtf8(std::string_view line) {
-  std::string out;
-  out.reserve(line.size() + line.size() / 4);
-  for (char ch : line) {
-    uint8_t b = static_cast<uint8_t>(ch);
-    if (b == '\t' || b == '\f' || (b >= 32 && b < 127)) {
-      out += ch;
-    } else {
-      AppendUtf8(out, Cp437ToUnicode(b));
-    }
-  }
-  return out;
 }
 
 }  // namespace bwq::dos

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/console.h"
-#include "platform/dos/text_file.h"
 #include "platform/host.h"
 #include "screen/kit.h"
 #include "screen/pause.h"
+#include "screen/shown_text.h"
 #include "shell/views/view_text.h"
 
 namespace bwq::shell::views {
@@ -84,7 +84,7 @@ PrintOutcome SendToPrinter(printer::Job& job, const printer::Target& target, con
         piece += line;
         piece += text.device_line_end ? text.device_line_end() : std::string("\r\n");
       } else {
-        piece += dos::LineAsUtf8(line);
+        piece += LineAsUtf8(line);
         piece += '\n';
       }
       ++in_piece;
