@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -100,35 +101,81 @@ class UpperNeedle {
           continue;
         }
       }
-      if (UpperCase(hay[i]) == needle_[0]) {
-        std::size_t j = 1;
-        while (j < needle_.size() && UpperCase(hay[i + j]) == needle_[j]) ++j;
-        if (j == needle_.size()) return i;
-      }
+      if (StandsAt(hay.data(), i)) return i;
       ++i;
+    }
+    return std::string_view::npos;
+  }
+
+  // The same in a text that may be read up to kRoomAfter bytes past its end
+  // (a key inside a run of records read with that room after the run):
+  // sixteen places at a time however short the text is, and only a place
+  // that holds the first byte with the last at its distance is compared
+  // byte by byte.
+  static constexpr std::size_t kRoomAfter = 16;
+  std::size_t FindWithRoomAfter(const char* text, std::size_t size) const {
+    if (!head_.ascii || !tail_.ascii || needle_.empty() ||
+        std::endian::native != std::endian::little) {
+      return FindIn({text, size});
+    }
+    if (needle_.size() > size) return std::string_view::npos;
+    const std::size_t places = size - needle_.size() + 1;
+    for (std::size_t i = 0; i < places; i += 16) {
+      const Lanes candidates =
+          ((Sixteen(text + i) | head_.set16) == head_.wanted16) &
+          ((Sixteen(text + i + reach_) | tail_.set16) == tail_.wanted16) &
+          (kLaneNumbers < static_cast<uint8_t>(std::min<std::size_t>(places - i, 16)));
+      uint64_t halves[2];
+      std::memcpy(halves, &candidates, sizeof halves);
+      for (int h = 0; h < 2; ++h) {
+        for (uint64_t found = halves[h]; found != 0; found &= found - 1) {
+          const std::size_t at = i + 8 * static_cast<std::size_t>(h) +
+                                 static_cast<std::size_t>(std::countr_zero(found)) / 8;
+          if (StandsAt(text, at)) return at;
+        }
+      }
     }
     return std::string_view::npos;
   }
 
  private:
   static constexpr uint64_t kOnes = 0x0101010101010101u;
+  // Sixteen bytes side by side, and what comparing them gives: all ones in
+  // every lane where it holds.
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
+  using Lanes = signed char __attribute__((vector_size(16)));
+  static constexpr Bytes16 kLaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   struct Byte {
     bool ascii;
-    uint64_t set, wanted;  // (eight | set) ^ wanted is zero where it stands
+    uint64_t set, wanted;     // (eight | set) ^ wanted is zero where it stands
+    Bytes16 set16, wanted16;  // (sixteen | set16) == wanted16 where it stands
   };
   // A letter and its small letter are the bytes that, with bit 5 set, are
   // the small letter; any other byte is only itself.
   static Byte ByteOf(char c) {
     const auto b = static_cast<uint8_t>(c);
     const bool letter = b >= 'A' && b <= 'Z';
-    return Byte{b < 0x80, letter ? kOnes * 0x20u : 0, kOnes * (letter ? b | 0x20u : b)};
+    const uint8_t set = letter ? 0x20 : 0, wanted = letter ? static_cast<uint8_t>(b | 0x20) : b;
+    return Byte{b < 0x80, kOnes * set, kOnes * wanted, Bytes16{} + set, Bytes16{} + wanted};
+  }
+  static Bytes16 Sixteen(const char* at) {
+    Bytes16 sixteen;
+    std::memcpy(&sixteen, at, 16);
+    return sixteen;
   }
   // The high bit of every byte that is zero, and maybe of some above one.
   static uint64_t Zeros(uint64_t v) { return (v - kOnes) & ~v & (kOnes << 7); }
-  static uint64_t Eight(std::string_view hay, std::size_t i) {
+  static uint64_t Eight(std::string_view hay, std::size_t i) { return Eight(hay.data() + i); }
+  static uint64_t Eight(const char* at) {
     uint64_t eight;
-    std::memcpy(&eight, hay.data() + i, 8);
+    std::memcpy(&eight, at, 8);
     return eight;
+  }
+  // The whole needle stands at text[i] (the bytes up to its end are there).
+  bool StandsAt(const char* text, std::size_t i) const {
+    std::size_t j = 0;
+    while (j < needle_.size() && UpperCase(text[i + j]) == needle_[j]) ++j;
+    return j == needle_.size();
   }
 
   std::string_view needle_;

@@ -688,15 +688,21 @@ long LocateKey(const RecordStore& store, std::string_view text, long from, LongP
     for (long at = first; at < last; at += kLocateRun, searched += kLocateRun) {
       if (pass && !pass->Going(std::min(searched, count), count)) return -1;
       long got = 0;
-      if (store.ReadRun(at, std::min(kLocateRun, last - at), run, got) != 0) return -1;
+      if (store.ReadRun(at, std::min(kLocateRun, last - at), run, got,
+                        dos::UpperNeedle::kRoomAfter) != 0) {
+        return -1;
+      }
       if (short_string) {
-        // The common key, read straight from its bytes: the loop runs once
-        // a record.
+        // The common key, read straight from its bytes in the run (with
+        // room after the last record for the search's reads of eight).
         const uint8_t* p = run.data() + key->offset;
+        const std::size_t capacity = key->size - 1;
         for (long i = 0; i < got; ++i, p += layout.record_size) {
-          const std::string_view name(reinterpret_cast<const char*>(p + 1),
-                                      std::min<std::size_t>(p[0], key->size - 1));
-          if (folded.FindIn(name) != std::string_view::npos) return at + i;
+          if (folded.FindWithRoomAfter(reinterpret_cast<const char*>(p + 1),
+                                       std::min<std::size_t>(p[0], capacity)) !=
+              std::string_view::npos) {
+            return at + i;
+          }
         }
         continue;
       }

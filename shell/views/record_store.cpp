@@ -63,14 +63,16 @@ int RecordStore::Read(long index, Record& record) const {
   return dos::kOk;
 }
 
-int RecordStore::ReadRun(long first, long count, std::vector<uint8_t>& buffer, long& done) const {
+int RecordStore::ReadRun(long first, long count, std::vector<uint8_t>& buffer, long& done,
+                         std::size_t room_after) const {
   done = 0;
   const int64_t offset = OffsetOf(first);
   if (first < 0 || count <= 0) return dos::kOk;
   if (offset < 0) return dos::kReadPastEnd;
-  buffer.resize(static_cast<std::size_t>(count) * layout_.record_size);
+  const std::size_t size = static_cast<std::size_t>(count) * layout_.record_size;
+  buffer.resize(size + room_after);
   std::size_t bytes = 0;
-  int err = file_.ReadAt(offset, buffer.data(), buffer.size(), bytes);
+  int err = file_.ReadAt(offset, buffer.data(), size, bytes);
   done = static_cast<long>(bytes / layout_.record_size);
   return err;
 }

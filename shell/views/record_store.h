@@ -57,8 +57,10 @@ class RecordStore {
   // Reads record index for showing it (no lock); 100 past the end.
   int Read(long index, Record& record) const;
   // Reads up to count records from first into buffer (count * record size
-  // bytes); done = whole records read.
-  int ReadRun(long first, long count, std::vector<uint8_t>& buffer, long& done) const;
+  // bytes, and room_after bytes more that are not read into); done = whole
+  // records read.
+  int ReadRun(long first, long count, std::vector<uint8_t>& buffer, long& done,
+              std::size_t room_after = 0) const;
   // Takes the lock of record index with the bounded wait.
   int Lock(long index, dos::LockKind kind, int wait_ms, dos::RangeLock& lock,
            const dos::LockWaitHook& waiting = {}) const;

@@ -80,6 +80,12 @@ TEST(CaseFoldTest, ComparisonsIgnoreTheCaseOfEveryFoldingLetter) {
     const std::string needle = text(1 + random() % 4);
     SCOPED_TRACE(hay + " / " + needle);
     ASSERT_EQ(FindUpperCased(hay, UpperCased(needle)), FindIgnoringCase(hay, needle));
+    // And sixteen at a time in a text with room after it: what lies past
+    // its end (here bytes that could match) is never found.
+    const std::string upper = UpperCased(needle);
+    const std::string roomy = hay + text(UpperNeedle::kRoomAfter);
+    ASSERT_EQ(UpperNeedle(upper).FindWithRoomAfter(roomy.data(), hay.size()),
+              FindIgnoringCase(hay, needle));
   }
   EXPECT_FALSE(SameIgnoringCase("\x85", "A"));  // à has no capital in the page
   EXPECT_TRUE(EndsIgnoringCase("START.BAT", ".bat"));
