@@ -2,6 +2,7 @@
 #include "platform/settings.h"
 #include "platform/terminal/terminal.h"
 #include "platform/usage.h"
+#include "screen/editor_usage.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ constexpr const char* kWhatItDoes =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto code =
-          bwq::AnswerHelpOrVersion(argc, argv, "quencfg", bwq::EditorUsage(kWhatItDoes, "quencfg")))
+  if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "quencfg",
+                                           bwq::editor::EditorUsage(kWhatItDoes, "quencfg")))
     return *code;
   // Only [drives] matters here ([terminal] is checked, but there are no
   // menus to take the mouse); the shell checks the other sections.

@@ -2,6 +2,7 @@
 #include "platform/settings.h"
 #include "platform/terminal/terminal.h"
 #include "platform/usage.h"
+#include "screen/editor_usage.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr const char* kWhatItDoes =
 
 int main(int argc, char** argv) {
   if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "quenmenu",
-                                           bwq::EditorUsage(kWhatItDoes, "quenmenu")))
+                                           bwq::editor::EditorUsage(kWhatItDoes, "quenmenu")))
     return *code;
   // Only [drives] matters here ([terminal] is checked, but there are no
   // menus to take the mouse); the shell checks the other sections.

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace bwq {
@@ -15,9 +14,5 @@ namespace bwq {
 // Gives nothing for any other command line: the program runs as usual.
 std::optional<int> AnswerHelpOrVersion(int argc, char** argv, std::string_view name,
                                        std::string_view usage);
-
-// The usage text of one of the two data-file editors: what it does, then
-// the options and environment both share, then where its manual is.
-std::string EditorUsage(std::string_view what_it_does, std::string_view name);
 
 }  // namespace bwq
