@@ -56,6 +56,7 @@
 #include "shell/views/record_editor.h"
 #include "shell/views/record_store.h"
 #include "tests/rig/pty_terminal.h"
+#include "tests/support/headless_host.h"
 
 namespace fs = std::filesystem;
 using bench::Format;

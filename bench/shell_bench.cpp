@@ -29,6 +29,8 @@
 #include "platform/halt.h"
 #include "platform/host.h"
 #include "shell/shell_state.h"
+#include "tests/support/fake_dos_clock.h"
+#include "tests/support/headless_host.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

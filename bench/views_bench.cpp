@@ -46,6 +46,7 @@
 #include "shell/views/formats/layout.h"
 #include "shell/views/pack.h"
 #include "shell/views/record_editor.h"
+#include "tests/support/headless_host.h"
 
 namespace fs = std::filesystem;
 using namespace bwq;

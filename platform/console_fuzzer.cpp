@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/screen_memory.h"
+#include "tests/support/headless_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -3,12 +3,11 @@
 //
 // Programs never talk to a terminal themselves. They write screen memory and
 // call Flush, ReadKey, KeyPressed and Delay here; a real run installs the
-// terminal device, a test installs the headless device with scripted keys and
-// virtual time, so no unit test sleeps.
+// terminal device, a test installs a headless device with scripted keys and
+// virtual time (tests/support), so no unit test sleeps.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -176,76 +175,5 @@ void RunDueTicks();
 int64_t TickDueMs(int64_t start_ms, int64_t n);
 
 }  // namespace host
-
-// A device for tests: keys come from a script, presenting does nothing, and
-// waiting advances the virtual time at once. Waiting for a key without limit
-// when the script is empty throws OutOfKeys, so a test cannot hang.
-struct OutOfKeys {};
-
-class VirtualTime : public TimeSource {
- public:
-  int64_t NowMs() override { return now_ms; }
-  int64_t now_ms = 0;
-};
-
-class HeadlessDevice : public Device {
- public:
-  explicit HeadlessDevice(VirtualTime& time) : time_(time) {}
-  void Present(const ScreenMemory&) override { ++presents; }
-  bool WaitKey(int timeout_ms) override;
-  int TakeKey() override;
-  bool WaitInput(int timeout_ms) override;
-  bool TakeMouse(MouseEvent& event) override;
-  void HoldMouse(bool hold) override;
-  void Idle(int ms) override;
-  void Bell() override { ++bells; }
-  // Counts hand-overs, and their ends as resumes.
-  std::unique_ptr<HandedOver> Suspend() override;
-
-  // Queues bytes as typed; "\r" is Enter, "\x1b" Esc.
-  void Type(const std::string& bytes);
-  // Queues an extended key: 0 then the scan code.
-  void TypeExtended(uint8_t scan);
-  // Queues a pause: the key after it arrives ms later.
-  void TypePause(int ms);
-  // Queues a mouse event: a press of the left button, a step of the wheel.
-  void Click(int row, int col, int button = MouseEvent::kLeft);
-  void Wheel(int row, int col, bool up);
-  std::size_t Pending() const { return keys_.size(); }
-
-  int presents = 0;
-  int bells = 0;
-  int suspends = 0;
-  int resumes = 0;
-  int mouse_holds = 0;    // holds so far
-  int mouse_held = 0;     // holds not yet released
-  int mouse_dropped = 0;  // mouse events passed over by readers of keys
-
- private:
-  static constexpr int kPause = -1, kMouse = -2;
-  struct Item {
-    int key;  // kPause, kMouse or a key byte
-    int pause_ms;
-    MouseEvent mouse;
-  };
-  // WaitKey and WaitInput.
-  bool Wait(int timeout_ms, bool mouse_too);
-  VirtualTime& time_;
-  std::deque<Item> keys_;
-};
-
-// Waiting for a key while the script is empty throws OutOfKeys, also while
-// the timer tick runs (virtual time would otherwise run on for ever).
-// Installs a HeadlessDevice and VirtualTime for the lifetime of the object,
-// with a fresh 25-row colour screen.
-class HeadlessHost {
- public:
-  HeadlessHost();
-  ~HeadlessHost();
-  HeadlessHost(const HeadlessHost&) = delete;
-  HeadlessHost& operator=(const HeadlessHost&) = delete;
-  VirtualTime time;
-  HeadlessDevice device{time};
-};
 
 }  // namespace bwq

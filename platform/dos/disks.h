@@ -1,10 +1,9 @@
 // Free space and total size of the drives. The utilities ask the installed
 // Disks, which are the host's file systems unless a test installs fixed
-// figures.
+// figures (tests/support).
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 namespace bwq::dos {
 
@@ -33,20 +32,5 @@ class HostDisks : public Disks {
 // host's.
 void InstallDisks(Disks* disks);
 Disks& CurrentDisks();
-
-// Fixed figures per drive number; a drive not given does not exist.
-class FakeDisks : public Disks {
- public:
-  void Set(int drive, int64_t free_bytes, int64_t size_bytes) {
-    drives_[drive] = {free_bytes, size_bytes};
-  }
-  DiskFigures Figures(int drive) override {
-    auto it = drives_.find(drive);
-    return it == drives_.end() ? DiskFigures{} : it->second;
-  }
-
- private:
-  std::map<int, DiskFigures> drives_;
-};
 
 }  // namespace bwq::dos

@@ -4,14 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
-
-#include "platform/host.h"
 
 namespace bwq::dos {
 namespace {
-
-constexpr int64_t kDayMs = 86400000;
 
 // Days since 1970-01-01 of a date of the Gregorian calendar.
 constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
@@ -36,24 +31,6 @@ void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
 }
 
 constexpr int64_t kEpochDays = DaysFromCivil(1980, 1, 1);
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
-bool IsValidTime(int hour, int minute, int second, int hundredths) {
-  return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 &&
-         hundredths >= 0 && hundredths < 100;
-}
-
-// The host time source, or a clock that stands still when none is installed.
-int64_t HostNowMs() {
-  try {
-    return host::Time().NowMs();
-  } catch (const std::logic_error&) {
-    return 0;
-  }
-}
 
 class PosixClock : public DosClock {
  public:
@@ -137,6 +114,23 @@ bool IsValidDate(int year, int month, int day) {
   return day <= days;
 }
 
+bool IsValidTime(int hour, int minute, int second, int hundredths) {
+  return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 &&
+         hundredths >= 0 && hundredths < 100;
+}
+
+int64_t DaysSince1980(int year, int month, int day) {
+  return DaysFromCivil(year, month, day) - kEpochDays;
+}
+
+Date DateOfDay(int64_t days_since_1980) {
+  int64_t y = 0, m = 0, d = 0;
+  CivilFromDays(days_since_1980 + kEpochDays, y, m, d);
+  return Date{static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d),
+              static_cast<uint16_t>(
+                  DayOfWeek(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)))};
+}
+
 int DayOfWeek(int year, int month, int day) {
   // 1970-01-01 was a Thursday (4).
   int64_t days = DaysFromCivil(year, month, day);
@@ -165,60 +159,6 @@ DosClock& Clock() {
 
 void InstallClock(DosClock* clock) {
   Installed() = clock;
-}
-
-FakeDosClock::FakeDosClock(Date date, Time time) {
-  base_epoch_ms_ = (DaysFromCivil(date.year, date.month, date.day) - kEpochDays) * kDayMs +
-                   ((time.hour * 60 + time.minute) * 60 + time.second) * int64_t{1000} +
-                   time.hundredths * 10;
-  base_host_ms_ = HostNowMs();
-}
-
-Date FakeDosClock::GetDate() {
-  int64_t moment = base_epoch_ms_ + (HostNowMs() - base_host_ms_);
-  int64_t days = FloorDiv(moment, kDayMs) + kEpochDays;
-  int64_t y = 0, m = 0, d = 0;
-  CivilFromDays(days, y, m, d);
-  return Date{static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d),
-              static_cast<uint16_t>(
-                  DayOfWeek(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)))};
-}
-
-Time FakeDosClock::GetTime() {
-  int64_t moment = base_epoch_ms_ + (HostNowMs() - base_host_ms_);
-  int64_t of_day = moment - FloorDiv(moment, kDayMs) * kDayMs;
-  return Time{static_cast<uint16_t>(of_day / 3600000), static_cast<uint16_t>(of_day / 60000 % 60),
-              static_cast<uint16_t>(of_day / 1000 % 60), static_cast<uint16_t>(of_day % 1000 / 10)};
-}
-
-void FakeDosClock::SetDate(uint16_t year, uint16_t month, uint16_t day) {
-  ++set_date_calls;
-  refused_ = false;
-  if (!IsValidDate(year, month, day)) return;
-  if (!refusal.empty()) {
-    refused_ = true;
-    return;
-  }
-  int64_t now = HostNowMs();
-  int64_t moment = base_epoch_ms_ + (now - base_host_ms_);
-  int64_t of_day = moment - FloorDiv(moment, kDayMs) * kDayMs;
-  base_epoch_ms_ = (DaysFromCivil(year, month, day) - kEpochDays) * kDayMs + of_day;
-  base_host_ms_ = now;
-}
-
-void FakeDosClock::SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) {
-  ++set_time_calls;
-  refused_ = false;
-  if (!IsValidTime(hour, minute, second, hundredths)) return;
-  if (!refusal.empty()) {
-    refused_ = true;
-    return;
-  }
-  int64_t now = HostNowMs();
-  int64_t moment = base_epoch_ms_ + (now - base_host_ms_);
-  base_epoch_ms_ = FloorDiv(moment, kDayMs) * kDayMs +
-                   ((hour * 60 + minute) * 60 + second) * int64_t{1000} + hundredths * 10;
-  base_host_ms_ = now;
 }
 
 }  // namespace bwq::dos

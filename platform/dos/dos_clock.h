@@ -1,5 +1,5 @@
 // The DOS date and time. Behind an interface so that no test can touch the
-// host's clock: tests install a FakeDosClock.
+// host's clock: tests install a clock of their own (tests/support).
 #pragma once
 
 #include <cstdint>
@@ -50,27 +50,10 @@ void InstallClock(DosClock* clock);  // nullptr: the host clock again
 
 bool IsValidDate(int year, int month, int day);  // DOS range 1980..2099
 int DayOfWeek(int year, int month, int day);
-
-// A clock for tests: starts at the given moment and runs on with the host's
-// time source (virtual time in unit tests).
-class FakeDosClock : public DosClock {
- public:
-  FakeDosClock(Date date, Time time);
-  Date GetDate() override;
-  Time GetTime() override;
-  void SetDate(uint16_t year, uint16_t month, uint16_t day) override;
-  void SetTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t hundredths) override;
-  std::string HostRefusal() const override { return refused_ ? refusal : std::string(); }
-  int set_date_calls = 0;
-  int set_time_calls = 0;
-  // Not empty: a good value is refused with this reason, as a host clock
-  // without the right to be set refuses it.
-  std::string refusal;
-
- private:
-  int64_t base_epoch_ms_ = 0;  // the moment, as ms since 1980-01-01
-  int64_t base_host_ms_ = 0;   // host::Time().NowMs() when it was set
-  bool refused_ = false;
-};
+bool IsValidTime(int hour, int minute, int second, int hundredths);
+// Days from 1980-01-01 to a date of the Gregorian calendar, and the date
+// (with its day of the week) of such a day.
+int64_t DaysSince1980(int year, int month, int day);
+Date DateOfDay(int64_t days_since_1980);
 
 }  // namespace bwq::dos

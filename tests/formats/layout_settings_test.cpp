@@ -9,6 +9,7 @@
 
 #include "platform/settings.h"
 #include "tests/support/dos_test_dir.h"
+#include "tests/support/headless_host.h"
 
 namespace bwq::shell::views {
 namespace {

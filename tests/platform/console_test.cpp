@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq {

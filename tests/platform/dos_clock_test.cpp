@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host.h"
+#include "tests/support/fake_dos_clock.h"
+#include "tests/support/headless_host.h"
 
 namespace bwq::dos {
 namespace {

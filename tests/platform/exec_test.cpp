@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/screen_memory.h"
 #include "tests/support/dos_test_dir.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/scoped_env.h"
 
 namespace bwq::testing {

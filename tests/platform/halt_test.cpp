@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host.h"
+#include "tests/support/headless_host.h"
 
 namespace bwq {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "tests/platform/other_node_lock.h"
 #include "tests/support/dos_test_dir.h"
+#include "tests/support/headless_host.h"
 
 namespace bwq::dos {
 namespace {

@@ -11,6 +11,7 @@
 #include "screen/inside.h"
 #include "screen/kit.h"
 #include "tests/support/dos_test_dir.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq {

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/screen_memory.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq {

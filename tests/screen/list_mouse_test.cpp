@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "screen/kit.h"
+#include "tests/support/headless_host.h"
 
 namespace bwq {
 namespace {

@@ -14,6 +14,7 @@
 #include "screen/inside.h"
 #include "screen/kit.h"
 #include "tests/support/dos_test_dir.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 #include "tests/support/timed_device.h"
 

@@ -3,6 +3,8 @@
 
 #include "platform/console.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/fake_dos_clock.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq::testing {

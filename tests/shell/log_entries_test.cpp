@@ -17,6 +17,7 @@
 #include "shell/views_menu.h"
 #include "tests/shell/entry_rows.h"
 #include "tests/support/dos_test_dir.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/screen_rows.h"
 #include "tests/support/timed_device.h"

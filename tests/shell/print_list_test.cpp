@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 #include "screen/kit.h"
 #include "tests/support/dos_test_dir.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq::shell::views {

@@ -8,6 +8,8 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/host.h"
 #include "screen/kit.h"
+#include "tests/support/fake_dos_clock.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq::shell {

@@ -9,6 +9,7 @@
 #include "platform/dos/dos_error.h"
 #include "tests/platform/other_node_lock.h"
 #include "tests/shell/views_fixture.h"
+#include "tests/support/headless_host.h"
 
 namespace bwq::shell::views {
 namespace {

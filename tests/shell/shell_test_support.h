@@ -21,6 +21,8 @@
 #include "platform/screen_memory.h"
 #include "shell/clock.h"
 #include "shell/shell_state.h"
+#include "tests/support/fake_dos_clock.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_rows.h"
 

@@ -16,6 +16,8 @@
 #include "shell/views/long_pass.h"
 #include "tests/platform/other_node_lock.h"
 #include "tests/shell/views_fixture.h"
+#include "tests/support/fake_dos_clock.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq::shell::views {

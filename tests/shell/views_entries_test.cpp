@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "screen/kit.h"
 #include "shell/views_menu.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 
 namespace bwq::shell {

@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/screen_memory.h"
 #include "tests/platform/other_node_lock.h"
+#include "tests/support/headless_host.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_rows.h"
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/host.h"
+#include "tests/support/headless_host.h"
 
 namespace bwq::testing {
 
