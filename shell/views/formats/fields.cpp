@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/records.h"
+#include "platform/dos/dos_clock.h"
 
 namespace bwq::fields {
 namespace {
@@ -177,13 +178,6 @@ std::optional<std::array<int, 3>> ParseParts(std::string_view s, char sep, bool 
   }
   if (!s.empty() || count < (third_optional ? 2u : 3u)) return std::nullopt;
   return parts;
-}
-
-bool IsRealDate(int year, int month, int day) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 }  // namespace
@@ -432,7 +426,7 @@ std::optional<std::string> Parse(const Field& f, std::string_view typed,
       }
       // Two-digit years: 80 to 99 are 1980 to 1999, 00 to 79 from 2000 on.
       int year = yy >= 80 ? 1900 + yy : 2000 + yy;
-      if (!IsRealDate(year, month, day)) return wrong;
+      if (!dos::IsValidDate(year, month, day)) return wrong;
       WriteLE(p, 2, PackDate(year, month, day));
       return std::nullopt;
     }
