@@ -20,6 +20,11 @@
 namespace bwq::dos {
 namespace {
 
+// A replacement file is given to the disk to write in pieces of this many
+// bytes as they are written, so that its sync waits for the last piece
+// alone; small enough that a signal is seen between the kernel's copies.
+constexpr std::size_t kWritePiece = std::size_t{8} << 20;
+
 // A file that nobody may write to is what DOS calls read-only. Root may
 // write to it all the same, so the bits are looked at here and not left to
 // open.
@@ -256,6 +261,7 @@ int ReplacementFile::Open(std::string_view dos_name) {
   if (to.error != 0) return to.error;
   dir_ = AT_FDCWD;
   held_ = false;
+  written_ = handed_ = 0;
   target_ = to.host_path;
   struct stat existing {};
   const bool exists = stat(target_.c_str(), &existing) == 0;
@@ -306,6 +312,7 @@ int ReplacementFile::OpenIn(const HeldDirectory& dir, std::string name, std::str
                             mode_t mode, bool unnamed) {
   dir_ = dir.Fd();
   held_ = true;
+  written_ = handed_ = 0;
   target_ = std::move(name);
   stem_ = std::move(stem);
   temp_.clear();
@@ -332,7 +339,19 @@ int ReplacementFile::OpenIn(const HeldDirectory& dir, std::string name, std::str
 
 int ReplacementFile::Write(const uint8_t* buffer, std::size_t size) {
   if (fd_ < 0) return kFileNotOpen;
-  return WriteFully(fd_, buffer, size, 0, false);
+  const int err = WriteFully(fd_, buffer, size, 0, false);
+  if (err == kOk) Wrote(size);
+  return err;
+}
+
+void ReplacementFile::Wrote(std::size_t n) {
+  written_ += static_cast<int64_t>(n);
+#ifdef __linux__
+  if (written_ - handed_ < static_cast<int64_t>(kWritePiece)) return;
+  // Only a start: what fails in the writing is told by the sync.
+  sync_file_range(fd_, handed_, written_ - handed_, SYNC_FILE_RANGE_WRITE);
+  handed_ = written_;
+#endif
 }
 
 int ReplacementFile::CopyFrom(const BlockFile& source, bool& whole) {
@@ -340,11 +359,14 @@ int ReplacementFile::CopyFrom(const BlockFile& source, bool& whole) {
   if (fd_ < 0 || source.Fd() < 0) return kFileNotOpen;
 #ifdef __linux__
   if (!g_kernel_copy) return kOk;
-  // Pieces small enough that a signal is seen between them.
-  constexpr std::size_t kPiece = std::size_t{64} << 20;
+  // In the pieces the disk is given to write, which are small enough that
+  // a signal is seen between them.
   for (;;) {
-    ssize_t n = copy_file_range(source.Fd(), nullptr, fd_, nullptr, kPiece, 0);
-    if (n > 0) continue;
+    ssize_t n = copy_file_range(source.Fd(), nullptr, fd_, nullptr, kWritePiece, 0);
+    if (n > 0) {
+      Wrote(static_cast<std::size_t>(n));
+      continue;
+    }
     if (n == 0) {
       whole = true;
       return kOk;

@@ -159,6 +159,10 @@ class ReplacementFile {
 
  private:
   int Name();
+  // Counts n more bytes written, and once a piece of them has gathered,
+  // has the disk start writing it while the program goes on: the sync
+  // before the rename then waits only for the last piece.
+  void Wrote(std::size_t n);
 
   int dir_ = -1;  // AT_FDCWD, or the held directory the names are in
   bool held_ = false;
@@ -167,6 +171,8 @@ class ReplacementFile {
   std::string stem_;
   int fd_ = -1;
   bool synced_ = false;
+  int64_t written_ = 0;  // bytes written
+  int64_t handed_ = 0;   // of them, the bytes the disk was given to write
 };
 
 // While it lives, a write past the process's file-size limit fails as a full
