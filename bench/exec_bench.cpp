@@ -84,7 +84,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "terminal device did not open\n");
     return 1;
   }
-  bwq::host::Install(&device, &time);
+  bwq::HostParts parts;
+  parts.device = &device;
+  parts.time = &time;
+  bwq::host::Install(parts);
   // A full screen of every character and colour, so the repaint is a whole one.
   bwq::ScreenMemory& screen = bwq::Screen();
   for (int r = 1; r <= 25; ++r) {

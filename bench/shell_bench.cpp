@@ -64,7 +64,7 @@ double HeadlessStartUpUs(const fs::path& root, int runs) {
   for (int i = 0; i < runs; ++i) {
     bwq::HeadlessHost host;
     bwq::dos::FakeDosClock clock({1991, 3, 5, 2}, {9, 5, 7, 0});
-    bwq::dos::InstallClock(&clock);
+    host.UseClock(&clock);
     fs::current_path(root / "bw");
     auto t0 = Clock::now();
     try {
@@ -75,7 +75,7 @@ double HeadlessStartUpUs(const fs::path& root, int runs) {
     bwq::RunExitProcs();
     bwq::shell::MenuFile.Close();
     bwq::shell::ConfigFile.Close();
-    bwq::dos::InstallClock(nullptr);
+    host.UseClock(nullptr);
   }
   fs::current_path(cwd);
   std::sort(us.begin(), us.end());

@@ -13,6 +13,7 @@ namespace bwq {
 namespace {
 
 struct HostState {
+  HostParts parts;
   Device* device = nullptr;
   TimeSource* time = nullptr;
   uint64_t presented_generation = ~uint64_t{0};
@@ -41,14 +42,20 @@ int MsToNextUsefulTick() {
 
 namespace host {
 
-void Install(Device* device, TimeSource* time) {
+void Install(const HostParts& parts) {
   HostState& s = State();
-  s.device = device;
-  s.time = time;
+  s.parts = parts;
+  if (s.device == parts.device && s.time == parts.time) return;
+  s.device = parts.device;
+  s.time = parts.time;
   s.presented_generation = ~uint64_t{0};
   s.sink = nullptr;
   s.ticks_run = 0;
   s.unread.reset();
+}
+
+const HostParts& Parts() {
+  return State().parts;
 }
 
 Device& CurrentDevice() {

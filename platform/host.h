@@ -1,5 +1,7 @@
 // The program's link to the outside: a display device that presents the
-// screen memory and delivers keys, a time source, and the timer tick.
+// screen memory and delivers keys, a time source, and the timer tick; and
+// the parts of the host a run may stand in for, installed together
+// (HostParts).
 //
 // Programs never talk to a terminal themselves. They write screen memory and
 // call Flush, ReadKey, KeyPressed and Delay here; a real run installs the
@@ -13,6 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/disks.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/exec.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
 
@@ -110,10 +115,40 @@ class TickSink {
   virtual int TicksUntilVisibleChange() { return 1; }
 };
 
+namespace printer {
+struct PrintOutcome;  // printer.h
+// Gives the next line to print (code page 437, without its line end), false
+// at the end.
+using LineSource = std::function<bool(std::string& line)>;
+// Prints lines in place of the printer channel: a test's printer.
+using ListPrinter = std::function<PrintOutcome(const LineSource& next)>;
+}  // namespace printer
+
+// What a program asks of the host besides its files and directories, which
+// it reaches through platform/dos alone (files.h, paths.h; the tests give
+// them directories of their own): the display and keys, the time, the DOS
+// clock, the disks' figures, the start of programs and the printer. A real
+// run installs the terminal and a monotonic time and leaves the rest to the
+// host; a test stands in for any of them (tests/support/headless_host.h).
+// Nothing is owned.
+struct HostParts {
+  Device* device = nullptr;
+  TimeSource* time = nullptr;
+  dos::DosClock* clock = nullptr;  // null: the host's clock
+  dos::Disks* disks = nullptr;     // null: the host's file systems
+  // Empty: programs are found and started (dos::ExecWith); else the start
+  // of the child, with the hand-over and the pause as they are.
+  dos::ExecHook start_program;
+  // Empty: lists are printed through the printer channel of the settings.
+  printer::ListPrinter print_lines;
+};
+
 namespace host {
 
-// Installs the device and time source the program runs on (not owned).
-void Install(Device* device, TimeSource* time);
+// Installs the parts the program runs on, all at once. The timer tick and
+// what was presented start afresh when the device or the time changes.
+void Install(const HostParts& parts);
+const HostParts& Parts();
 Device& CurrentDevice();
 TimeSource& Time();
 

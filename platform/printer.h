@@ -21,7 +21,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace bwq::printer {
+
+// LineSource and ListPrinter are declared with the host's parts (host.h).
+struct PrintOutcome {
+  long lines = 0;          // the lines the printer took whole
+  bool cancelled = false;  // stopped with Esc
+  std::string failure;     // why printing failed or never began; "" when not
+};
 
 struct Target {
   enum class Kind { kNone, kCommand, kDevice, kFile };

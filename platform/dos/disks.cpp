@@ -1,18 +1,12 @@
 #include "platform/dos/disks.h"
 
+#include "platform/host.h"
+
 namespace bwq::dos {
-namespace {
-
-Disks* installed = nullptr;
-
-}  // namespace
-
-void InstallDisks(Disks* disks) {
-  installed = disks;
-}
 
 Disks& CurrentDisks() {
   static HostDisks host;
+  Disks* installed = host::Parts().disks;
   return installed ? *installed : host;
 }
 

@@ -28,9 +28,8 @@ class HostDisks : public Disks {
   DiskFigures Figures(int drive) override;
 };
 
-// Installs the disks the utilities ask (not owned); nullptr goes back to the
-// host's.
-void InstallDisks(Disks* disks);
+// The disks the utilities ask: the host's unless others are installed
+// (HostParts::disks, host.h).
 Disks& CurrentDisks();
 
 }  // namespace bwq::dos

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host.h"
+
 namespace bwq::dos {
 namespace {
 
@@ -99,11 +101,6 @@ class PosixClock : public DosClock {
   std::string refusal_;
 };
 
-DosClock*& Installed() {
-  static DosClock* clock = nullptr;
-  return clock;
-}
-
 }  // namespace
 
 bool IsValidDate(int year, int month, int day) {
@@ -154,11 +151,8 @@ DosClock& HostClock() {
 }
 
 DosClock& Clock() {
-  return Installed() ? *Installed() : HostClock();
-}
-
-void InstallClock(DosClock* clock) {
-  Installed() = clock;
+  DosClock* installed = host::Parts().clock;
+  return installed ? *installed : HostClock();
 }
 
 }  // namespace bwq::dos

@@ -44,9 +44,9 @@ bool LocalMoment(int64_t seconds, Date& date, Time& time);
 
 // The host clock (setting it needs the right to do so; refused silently).
 DosClock& HostClock();
-// The clock the programs use: the host clock unless one was installed.
+// The clock the programs use: the host clock unless another is installed
+// (HostParts::clock, host.h).
 DosClock& Clock();
-void InstallClock(DosClock* clock);  // nullptr: the host clock again
 
 bool IsValidDate(int year, int month, int day);  // DOS range 1980..2099
 int DayOfWeek(int year, int month, int day);

@@ -29,11 +29,6 @@ namespace bwq::dos {
 
 namespace {
 
-ExecHook& Hook() {
-  static ExecHook hook;
-  return hook;
-}
-
 bool HasDirectoryPart(std::string_view name) {
   if (name.find_first_of("\\/") != std::string_view::npos) return true;
   return name.size() >= 2 && name[1] == ':';
@@ -453,17 +448,15 @@ void PauseForKey(std::string_view pause_line) {
   if (crt::ReadKey() == 0 && crt::KeyPressed()) crt::ReadKey();
 }
 
-void SetExecHook(ExecHook hook) {
-  Hook() = std::move(hook);
-}
-
 int Exec(std::string_view program, std::string_view tail) {
   return ExecWith(program, tail, {});
 }
 
 int ExecWith(std::string_view program, std::string_view tail, const ExecOptions& options) {
+  // A copy: the hook may install other parts while it runs.
+  const ExecHook hook = host::Parts().start_program;
   std::vector<std::string> args;
-  if (!Hook()) {
+  if (!hook) {
     args = PlanLaunch(program, tail, options.batch);
     if (args.empty()) {
       // Nothing to hand the terminal over for: the shell's window stays.
@@ -474,7 +467,7 @@ int ExecWith(std::string_view program, std::string_view tail, const ExecOptions&
   host::Flush();
   std::unique_ptr<HandedOver> terminal = host::CurrentDevice().Suspend();
   terminal->Clear();
-  int code = Hook() ? Hook()(program, tail, options) : SpawnAndWait(args);
+  int code = hook ? hook(program, tail, options) : SpawnAndWait(args);
   if (options.pause_after) PauseWhileSuspended(*terminal, options.pause_line);
   return code;  // the terminal comes back as terminal goes
 }

@@ -105,11 +105,10 @@ int StartChild(const ChildStart& start, int& start_error);
 // cursor in the current text colours, then one key press, consumed.
 void PauseForKey(std::string_view pause_line);
 
-// For tests: replaces finding and starting the child (the hand-over and the
-// pause stay as they are) with a function that gives the exit code, or -1 for
-// nothing run. An empty function puts the real start back.
+// Stands in for finding and starting the child (the hand-over and the pause
+// stay as they are), installed as HostParts::start_program (host.h): gives
+// the exit code, or -1 for nothing run.
 using ExecHook =
     std::function<int(std::string_view program, std::string_view tail, const ExecOptions& options)>;
-void SetExecHook(ExecHook hook);
 
 }  // namespace bwq::dos

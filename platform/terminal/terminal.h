@@ -97,12 +97,6 @@ class TerminalDevice : public Device {
   std::unique_ptr<Impl> impl_;
 };
 
-// Restores the terminal and re-raises on every signal whose default action
-// ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM,
-// SIGPIPE, the crash signals, ...); ignores SIGXFSZ, so that a write past a
-// file-size limit fails as one on a full disk.
-void InstallTerminalSignalHandlers();
-
 // Why no full screen can run, in words for the user: no terminal at all, TERM
 // unset, a type terminfo does not know, a printing terminal, or one without
 // cursor addressing. term is the TERM value (nullptr when unset); on_terminal

@@ -770,6 +770,8 @@ std::unique_ptr<HandedOver> TerminalDevice::Suspend() {
   return std::make_unique<HandOver>(*this, owner);
 }
 
+namespace {
+
 // Every signal whose default action ends the process, except SIGKILL and
 // SIGSTOP, which cannot be caught, and SIGXFSZ, which is ignored.
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,
@@ -777,6 +779,11 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1,
                                   SIGTRAP, SIGIO,   SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS,
                                   SIGFPE,  SIGILL,  SIGABRT};
 
+// Restores the terminal and re-raises on every signal whose default action
+// ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM,
+// SIGPIPE, the crash signals, ...); ignores SIGXFSZ, so that a write past a
+// file-size limit fails as one on a full disk. Part of installing the
+// terminal as the program's host, in RunOnTerminal alone.
 void InstallTerminalSignalHandlers() {
   struct sigaction sa {};
   sa.sa_handler = OnEndingSignal;
@@ -788,6 +795,8 @@ void InstallTerminalSignalHandlers() {
   // (A started program gets every signal's default action back.)
   signal(SIGXFSZ, SIG_IGN);
 }
+
+}  // namespace
 
 std::string UnusableTerminalReason(const char* term, bool on_terminal) {
   if (!on_terminal) return "standard input and output are not a terminal";
@@ -828,7 +837,10 @@ int RunOnTerminal(int argc, char** argv, const std::function<void()>& body) {
                  UnusableTerminalReason(std::getenv("TERM"), on_terminal).c_str());
     return 1;
   }
-  host::Install(&device, &time);
+  HostParts parts;
+  parts.device = &device;
+  parts.time = &time;
+  host::Install(parts);
   Screen().SetVideoMode(device.Monochrome() ? 7 : 3);
   InstallTerminalSignalHandlers();
   int code = 0;

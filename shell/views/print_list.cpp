@@ -20,11 +20,6 @@ constexpr int kWriteWaitMs = 50;
 constexpr int kStallRounds = 30000 / kWriteWaitMs;
 constexpr int kProgressEveryMs = 100;  // at most ten updates a second
 
-ListPrinter& Installed() {
-  static ListPrinter printer;
-  return printer;
-}
-
 std::string Lines(long n) {
   return std::to_string(n) + (n == 1 ? " line" : " lines");
 }
@@ -64,10 +59,6 @@ class Throttled {
 };
 
 }  // namespace
-
-void SetListPrinter(ListPrinter printer) {
-  Installed() = std::move(printer);
-}
 
 PrintOutcome SendToPrinter(printer::Job& job, const printer::Target& target, const PrintText& text,
                            const PrintProgress& progress) {
@@ -117,7 +108,8 @@ PrintOutcome SendToPrinter(printer::Job& job, const printer::Target& target, con
 }
 
 PrintOutcome PrintLines(const LineSource& next, long total) {
-  if (Installed()) return Installed()(next);
+  // A copy: the printer may install other parts while it runs.
+  if (const printer::ListPrinter print = host::Parts().print_lines) return print(next);
   PrintOutcome outcome;
   const printer::Target target = printer::Configured();
   if (target.kind == printer::Target::Kind::kNone) {

@@ -10,9 +10,8 @@
 
 namespace bwq::shell::views {
 
-// Gives the next line to print (code page 437, without its line end), false
-// at the end.
-using LineSource = std::function<bool(std::string& line)>;
+using printer::LineSource;
+using printer::PrintOutcome;
 
 // What a print job sends. A command or a file gets each line as UTF-8 text
 // ended by a line feed, every control byte but tab and form feed as the
@@ -31,12 +30,6 @@ struct PrintText {
   std::function<std::string()> unreadable;
 };
 
-struct PrintOutcome {
-  long lines = 0;          // the lines the printer took whole
-  bool cancelled = false;  // stopped with Esc
-  std::string failure;     // why printing failed or never began; "" when not
-};
-
 // How far printing has got: done of total lines. Called at once, then at
 // most ten times a second, and once more at the end.
 using PrintProgress = std::function<void(long done, long total)>;
@@ -51,8 +44,8 @@ PrintOutcome SendToPrinter(printer::Job& job, const printer::Target& target, con
 
 // Prints the lines (total of them) through the printer channel that the
 // settings file chose ([printer]), the count shown on the status row (the
-// current window's last row but one) as it goes. Tests put their own
-// printer in with SetListPrinter.
+// current window's last row but one) as it goes; through the printer of the
+// host's parts instead where one is installed (HostParts::print_lines).
 PrintOutcome PrintLines(const LineSource& next, long total = 0);
 
 // The outcome for the status line: printed (then printed is said), the
@@ -62,9 +55,5 @@ std::string PrintReport(const PrintOutcome& outcome, const std::string& printed)
 // the row is shown whole (wrapped) in the window first, with a key press,
 // and the row gets its first sentence.
 std::string ReportOnRow(const PrintOutcome& outcome, const std::string& printed);
-
-using ListPrinter = std::function<PrintOutcome(const LineSource& next)>;
-// nullptr: the printer channel again.
-void SetListPrinter(ListPrinter printer);
 
 }  // namespace bwq::shell::views

@@ -47,7 +47,7 @@ class ConfigEditorTest : public EditorTest {
 
 TEST_F(ConfigEditorTest, FirstRunCreatesTheDefaultFileAndShowsIt) {
   PauseWatchingDevice device(host_.time);
-  host::Install(&device, &host_.time);
+  host_.UseDevice(device);
   ASSERT_TRUE(RunEditor(cfgedit::RunConfigEditor).waiting);
   EXPECT_EQ(device.MsShowing("Bwquen.Cfg Not Found Creating File..."), 700);
 

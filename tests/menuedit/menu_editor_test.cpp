@@ -55,7 +55,7 @@ class MenuEditorTest : public EditorTest {
 
 TEST_F(MenuEditorTest, FirstRunCreatesTheDefaultFileAndShowsItsFirstItem) {
   PauseWatchingDevice device(host_.time);
-  host::Install(&device, &host_.time);
+  host_.UseDevice(device);
   RunResult result = RunEditor(menuedit::RunMenuEditor);
   ASSERT_TRUE(result.waiting);
   EXPECT_EQ(device.MsShowing("Bwquen.Mnu Not Found Creating File..."), 700);

@@ -88,11 +88,11 @@ TEST(FakeDosClockTest, RunsOnWithTheHostTime) {
 TEST(DosClockTest, InstalledClockIsTheOneInUse) {
   HeadlessHost host;
   FakeDosClock fake({1991, 3, 5, 2}, {9, 5, 0, 0});
-  InstallClock(&fake);
+  host.UseClock(&fake);
   EXPECT_EQ(&Clock(), &fake);
   Clock().SetDate(1992, 2, 29);
   EXPECT_EQ(fake.GetDate().year, 1992);
-  InstallClock(nullptr);
+  host.UseClock(nullptr);
   EXPECT_EQ(&Clock(), &HostClock());
   // Reading the host clock only.
   Date today = HostClock().GetDate();

@@ -15,7 +15,7 @@ using namespace bwq::shell;
 class ClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::Install(&device, &host.time);
+    host.UseDevice(device);
     crt::Reset();
     ResetClockCounters();
     // Every cell a character and colour of its own, to see what the clock keeps.
@@ -27,11 +27,11 @@ class ClockTest : public ::testing::Test {
     ClockOff();
     RunExitProcs();
     ResetClockCounters();
-    dos::InstallClock(nullptr);
+    host.UseClock(nullptr);
   }
   void StartAt(dos::Time t, int col = 42, int row = 16) {
     fake = std::make_unique<dos::FakeDosClock>(dos::Date{1991, 3, 5, 2}, t);
-    dos::InstallClock(fake.get());
+    host.UseClock(fake.get());
     ClockOn(col, row);
   }
   void Ticks(int n) {
@@ -218,9 +218,9 @@ TEST_F(ClockTest, DateText) {
   };
   for (const Case& c : cases) {
     dos::FakeDosClock clock(c.d, dos::Time{});
-    dos::InstallClock(&clock);
+    host.UseClock(&clock);
     EXPECT_EQ(DateText(), c.text);
-    dos::InstallClock(nullptr);
+    host.UseClock(nullptr);
   }
 }
 

@@ -102,16 +102,16 @@ class DosUtilitiesTest : public ::testing::Test {
     crt::Reset();
     InitWindows();
     clock_ = std::make_unique<dos::FakeDosClock>(dos::Date{1991, 3, 5, 2}, dos::Time{10, 0, 0, 0});
-    dos::InstallClock(clock_.get());
+    host_.UseClock(clock_.get());
     disks_ = dos::FakeDisks{};
-    dos::InstallDisks(&disks_);
+    host_.UseDisks(&disks_);
     ClockOn(42, 16);
     HideCursor();
   }
   void TearDown() override {
     ClockOff();
-    dos::InstallClock(nullptr);
-    dos::InstallDisks(nullptr);
+    host_.UseClock(nullptr);
+    host_.UseDisks(nullptr);
     fs::current_path(old_cwd_);
     dos::SetDriveTable("");
     scratch_.reset();
@@ -613,7 +613,7 @@ TEST_F(DosUtilitiesTest, TheHostKeepingItsClockIsSaidOnTheBottomFrameLine) {
     std::vector<std::string> rows;
   };
   FrameLineDevice device(host_.time);
-  host::Install(&device, &host_.time);
+  host_.UseDevice(device);
   std::string frame = "╚";
   for (int i = 0; i < 78; ++i) frame += "═";
   frame += "╝";
@@ -650,7 +650,7 @@ TEST_F(DosUtilitiesTest, TheHostKeepingItsClockIsSaidOnTheBottomFrameLine) {
   device.Type("\r1992\r12\r24\rs\r");
   EXPECT_THROW(DosUtilitiesMenu(), OutOfKeys);
   EXPECT_EQ(device.rows.back(), frame);
-  host::Install(&host_.device, &host_.time);
+  host_.UseDevice(host_.device);
 }
 
 // --- Environment ---

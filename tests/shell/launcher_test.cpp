@@ -57,7 +57,7 @@ class LauncherTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    host::Install(&pause_device, &host.time);
+    host.UseDevice(pause_device);
     pause_device.frames.clear();
     pause_device.paused_screens.clear();
     pause_device.key_screens.clear();
@@ -78,7 +78,7 @@ class LauncherTest : public ShellTest {
     Config = DefaultConfig();
     Config.SetMenuPath("c:\\bw");
     Config.SetBbsPath("c:\\bbs");
-    dos::SetExecHook(
+    host.UseExec(
         [this](std::string_view program, std::string_view tail, const dos::ExecOptions& options) {
           RunRecord r{std::string(program), std::string(tail),         dos::CurrentHostDir(),
                       options.batch,        options.pause_after,       ClockRunning(),
@@ -90,7 +90,7 @@ class LauncherTest : public ShellTest {
   }
 
   void TearDown() override {
-    dos::SetExecHook({});
+    host.UseExec({});
     ShellTest::TearDown();
   }
 

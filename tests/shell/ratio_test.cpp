@@ -19,8 +19,8 @@ using bwq::testing::RowText;
 
 class RatioTest : public ::testing::Test {
  protected:
-  void SetUp() override { dos::InstallClock(&clock); }
-  void TearDown() override { dos::InstallClock(nullptr); }
+  void SetUp() override { host.UseClock(&clock); }
+  void TearDown() override { host.UseClock(nullptr); }
   void Advance(int ms) { host.time.now_ms += ms; }
 
   HeadlessHost host;

@@ -38,7 +38,7 @@ class RecordEditorTest : public ::testing::Test {
     ASSERT_TRUE(OpenWindow(3, 4, 21, 74, MakeAttr(11, 1), MakeAttr(10, 4), 5, 8, 2, 0));
     inside = crt::GetWindow();
   }
-  void TearDown() override { SetListPrinter(nullptr); }
+  void TearDown() override { host.UsePrinter({}); }
 
   // Row n of the window's inside, trailing blanks dropped.
   std::string Row(int n) {
@@ -180,7 +180,7 @@ TEST_F(RecordEditorTest, AWaitForALockIsShownAndEscGivesItUp) {
     ASSERT_TRUE(other.Held());
     for (bool esc : {false, true}) {
       RowWatchingDevice device(host.time, kTop + inside.Height());
-      host::Install(&device, &host.time);
+      host.UseDevice(device);
       if (esc) {
         device.answer_on = c.waiting;
         device.answer = "\x1b";
@@ -201,7 +201,7 @@ TEST_F(RecordEditorTest, AWaitForALockIsShownAndEscGivesItUp) {
       EXPECT_NE(AllRows().find(" Record in use by another node\n"), std::string::npos);
       EXPECT_EQ(AllRows().find("waiting"), std::string::npos);  // the line is gone
       EXPECT_EQ(File(), UsersFile(FiveUsers()));
-      host::Install(&host.device, &host.time);
+      host.UseDevice(host.device);
       InitWindows();
       ASSERT_TRUE(OpenWindow(3, 4, 21, 74, MakeAttr(11, 1), MakeAttr(10, 4), 5, 8, 2, 0));
     }
@@ -267,7 +267,7 @@ TEST_F(RecordEditorTest, F2F5AndF7WorkInTheForm) {
   EXPECT_EQ(File().size(), UsersFile(FiveUsers()).size() + 48);
 
   std::vector<std::string> printed;
-  SetListPrinter([&](const LineSource& next) {
+  host.UsePrinter([&](const LineSource& next) {
     std::string line;
     while (next(line)) printed.push_back(line);
     return PrintOutcome{static_cast<long>(printed.size()), false, ""};
@@ -444,7 +444,7 @@ TEST_F(RecordEditorTest, TheDefaultListPassesOverAFieldTooWideForWhatIsLeft) {
 
 TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
   std::vector<std::string> printed;
-  SetListPrinter([&](const LineSource& next) {
+  host.UsePrinter([&](const LineSource& next) {
     std::string line;
     while (next(line)) printed.push_back(line);
     return PrintOutcome{static_cast<long>(printed.size()), false, ""};
@@ -474,7 +474,7 @@ TEST_F(RecordEditorTest, F7PrintsTheListOfRecords) {
       {1, true, "", " Printing cancelled after 1 line."},
   };
   for (const auto& c : cases) {
-    SetListPrinter([&](const LineSource&) {
+    host.UsePrinter([&](const LineSource&) {
       return PrintOutcome{c.lines, c.cancelled, c.failure};
     });
     host.device.TypeExtended(key::kF7);
@@ -651,14 +651,14 @@ TEST_F(RecordEditorTest, TheMissingSectionIsNamedWithAnExample) {
 // in virtual time, and passes it over.
 TEST_F(RecordEditorTest, TheRatioPassPassesOverARecordHeldTooLong) {
   dos::FakeDosClock clock{dos::Date{1991, 3, 5, 2}, dos::Time{23, 59, 58, 0}};
-  dos::InstallClock(&clock);
+  host.UseClock(&clock);
   RecordStore store(layout);
   ASSERT_EQ(store.Open(false), 0);
   OtherNodeLock other(dir.Path("USERS.BBS"), store.OffsetOf(4), 48);  // Eve, 2:30
   ASSERT_TRUE(other.Held());
   const int64_t before = host.time.now_ms;
   RatioResult r = RunRatioPass(store, *ParseRatio("1:2"), 5);
-  dos::InstallClock(nullptr);
+  host.UseClock(nullptr);
   EXPECT_EQ(host.time.now_ms - before, 5000);  // across midnight too
   EXPECT_EQ(r.skipped, std::vector<long>{4});
   EXPECT_EQ(r.checked, 3);       // not Eve, held, nor Bob, deleted

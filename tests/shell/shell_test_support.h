@@ -100,8 +100,8 @@ struct Outcome {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::Install(&device, &host.time);
-    dos::InstallClock(&clock);
+    host.UseDevice(device);
+    host.UseClock(&clock);
     scratch.emplace("bwq-shell");
     root = scratch->path();
     home = root / "bw";
@@ -109,12 +109,11 @@ class ShellTest : public ::testing::Test {
     dos::SetDriveTable("C=" + root.string());
     old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(home);
-    dos::SetExecHook(
-        [this](std::string_view program, std::string_view tail, const dos::ExecOptions&) {
-          execs.push_back(std::string(program) + "|" + std::string(tail) + "@" +
-                          std::to_string(host.time.now_ms));
-          return on_exec ? on_exec(program) : -1;
-        });
+    host.UseExec([this](std::string_view program, std::string_view tail, const dos::ExecOptions&) {
+      execs.push_back(std::string(program) + "|" + std::string(tail) + "@" +
+                      std::to_string(host.time.now_ms));
+      return on_exec ? on_exec(program) : -1;
+    });
   }
 
   void TearDown() override {
@@ -123,9 +122,9 @@ class ShellTest : public ::testing::Test {
     shell::ConfigFile.Close();
     std::filesystem::current_path(old_cwd);
     scratch.reset();
-    dos::InstallClock(nullptr);
+    host.UseClock(nullptr);
     dos::SetDriveTable("");
-    dos::SetExecHook({});
+    host.UseExec({});
     shell::ResetClockCounters();
   }
 

@@ -34,7 +34,7 @@ class DataEntriesTest : public ::testing::Test {
     saved_config = Config;
     Config.SetWorkPath("c:\\work");
     Config.SetMenuPath("c:\\");
-    dos::InstallClock(&clock);
+    host.UseClock(&clock);
     SetLayout(UsersLayout());
     crt::Reset();
     InitWindows();
@@ -43,7 +43,7 @@ class DataEntriesTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearLayouts();
-    dos::InstallClock(nullptr);
+    host.UseClock(nullptr);
     Config = saved_config;
   }
   std::string Screen25() {
@@ -153,7 +153,7 @@ class RunningTime : public TimeSource {
 
 TEST_F(DataEntriesTest, ALongPassLooksForEscAndShowsHowFarItGotAfterASecond) {
   RunningTime running(host.time);
-  host::Install(&host.device, &running);
+  host.UseTime(running);
   // Shown from one second on, at every look; the keys are left alone.
   std::vector<std::pair<int64_t, long>> shown;
   LongPass shows([&](long done, long) { shown.emplace_back(host.time.now_ms, done); });
@@ -180,7 +180,7 @@ TEST_F(DataEntriesTest, ALongPassLooksForEscAndShowsHowFarItGotAfterASecond) {
   EXPECT_TRUE(stopped.Cancelled());
   EXPECT_LE(host.time.now_ms - started, 100);
   EXPECT_FALSE(stopped.Going(done, 1000000));
-  host::Install(&host.device, &host.time);
+  host.UseTime(host.time);
 }
 
 // Esc stops the ratio pass, locate and the count before packing on a users
@@ -190,7 +190,7 @@ TEST_F(DataEntriesTest, EscStopsEveryLongPassOverALargeFile) {
   const long records = 2000000;
   std::filesystem::resize_file(dir.Path("work/USERS.BBS"), 16 + records * 48);
   RunningTime running(host.time);
-  host::Install(&host.device, &running);
+  host.UseTime(running);
 
   host.device.Type("1:2\r\x1b");
   EXPECT_THROW(TarvexRatios(), OutOfKeys);
@@ -209,7 +209,7 @@ TEST_F(DataEntriesTest, EscStopsEveryLongPassOverALargeFile) {
   host.device.Type("nobody\r\x1b");
   EXPECT_THROW(ViewChgUsers(), OutOfKeys);
   EXPECT_TRUE(Shows("Locate stopped by Esc.")) << Screen25();
-  host::Install(&host.device, &host.time);
+  host.UseTime(host.time);
 }
 
 // A FIFO in the users file's place is refused at once by every entry that

@@ -163,7 +163,7 @@ class EditorTest : public ::testing::Test {
     OtherNodeLock other((dir_ / file).string(), 0, static_cast<int64_t>(record_size));
     ASSERT_TRUE(other.Held());
     RowWatchingDevice device(host_.time, 24);
-    host::Install(&device, &host_.time);
+    host_.UseDevice(device);
     const std::string waiting = what + " is in use by another node - waiting ";
     device.answer_on = waiting + "1 s, Esc gives up";
     device.answer = "\x1b";
@@ -176,7 +176,7 @@ class EditorTest : public ::testing::Test {
     EXPECT_LT(host_.time.now_ms - start, 1200);
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(ScreenRow(24), backdrop);
-    host::Install(&host_.device, &host_.time);
+    host_.UseDevice(host_.device);
   }
 
   HeadlessHost host_;

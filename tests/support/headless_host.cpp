@@ -1,6 +1,7 @@
 #include "tests/support/headless_host.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bwq {
 
@@ -121,11 +122,43 @@ HeadlessHost::HeadlessHost() {
   Screen().SetVideoMode(3);
   Screen().SetCursor(1, 1);
   Screen().SetCursorVisible(true);
-  host::Install(&device, &time);
+  parts_.device = &device;
+  parts_.time = &time;
+  Reinstall();
 }
 
 HeadlessHost::~HeadlessHost() {
-  host::Install(nullptr, nullptr);
+  host::Install({});
+}
+
+void HeadlessHost::UseDevice(Device& other) {
+  parts_.device = &other;
+  Reinstall();
+}
+
+void HeadlessHost::UseTime(TimeSource& other) {
+  parts_.time = &other;
+  Reinstall();
+}
+
+void HeadlessHost::UseClock(dos::DosClock* clock) {
+  parts_.clock = clock;
+  Reinstall();
+}
+
+void HeadlessHost::UseDisks(dos::Disks* disks) {
+  parts_.disks = disks;
+  Reinstall();
+}
+
+void HeadlessHost::UseExec(dos::ExecHook start) {
+  parts_.start_program = std::move(start);
+  Reinstall();
+}
+
+void HeadlessHost::UsePrinter(printer::ListPrinter print) {
+  parts_.print_lines = std::move(print);
+  Reinstall();
 }
 
 }  // namespace bwq

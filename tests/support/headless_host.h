@@ -72,14 +72,31 @@ class HeadlessDevice : public Device {
 // the timer tick runs (virtual time would otherwise run on for ever).
 // Installs a HeadlessDevice and VirtualTime for the lifetime of the object,
 // with a fresh 25-row colour screen.
+//
+// The one stand-in of the tests for the host: the other parts (HostParts)
+// are the host's own until a test puts its own in with a Use call; all go
+// back to the host's when the object goes.
 class HeadlessHost {
  public:
   HeadlessHost();
   ~HeadlessHost();
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+  // Each installs one part in place of the one installed (not owned).
+  void UseDevice(Device& device);
+  void UseTime(TimeSource& time);
+  void UseClock(dos::DosClock* clock);          // nullptr: the host's clock
+  void UseDisks(dos::Disks* disks);             // nullptr: the host's disks
+  void UseExec(dos::ExecHook start);            // empty: programs really start
+  void UsePrinter(printer::ListPrinter print);  // empty: the printer channel
+
   VirtualTime time;
   HeadlessDevice device{time};
+
+ private:
+  void Reinstall() { host::Install(parts_); }
+  HostParts parts_;
 };
 
 }  // namespace bwq

@@ -63,9 +63,12 @@ class TimedHost {
     Screen().SetRows(ScreenMemory::kLayoutRows);
     Screen().SetVideoMode(3);
     Screen().SetCursor(1, 1);
-    host::Install(&device, &time);
+    HostParts parts;
+    parts.device = &device;
+    parts.time = &time;
+    host::Install(parts);
   }
-  ~TimedHost() { host::Install(nullptr, nullptr); }
+  ~TimedHost() { host::Install({}); }
   TimedHost(const TimedHost&) = delete;
   TimedHost& operator=(const TimedHost&) = delete;
   // Lets the program under test run for ms more of virtual time at most.

@@ -30,14 +30,15 @@ class TerminalDeviceTest : public ::testing::Test {
     ws.ws_col = 80;
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
     ASSERT_TRUE(device.OpenOn(slave_, "xterm-256color"));
-    host::Install(&device, &time_);
+    parts.device = &device;
+    parts.time = &time_;
+    host::Install(parts);
     Screen().SetRows(25);
     Screen().SetVideoMode(3);
     Screen().SetCursorVisible(false);
   }
   void TearDown() override {
-    dos::SetExecHook(nullptr);
-    host::Install(nullptr, nullptr);
+    host::Install({});
     device.Shutdown();
     close(slave_);
     close(master_);
@@ -62,6 +63,7 @@ class TerminalDeviceTest : public ::testing::Test {
 
   TerminalDevice device;
   MonotonicTime time_;
+  HostParts parts;
   int master_ = -1, slave_ = -1;
 };
 
@@ -95,9 +97,10 @@ TEST_F(TerminalDeviceTest, AnExceptionDuringTheRunGivesTheTerminalBack) {
   Fill('M', 0x1E);
   host::Flush();
   Written();
-  dos::SetExecHook([](std::string_view, std::string_view, const dos::ExecOptions&) -> int {
+  parts.start_program = [](std::string_view, std::string_view, const dos::ExecOptions&) -> int {
     throw std::runtime_error("lost");
-  });
+  };
+  host::Install(parts);
   EXPECT_THROW(dos::Exec("prog", ""), std::runtime_error);
   // The screen memory is as before: the next wait for a key repaints it.
   device.Idle(1);
