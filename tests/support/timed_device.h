@@ -56,24 +56,21 @@ class TimedDevice : public HeadlessDevice {
   VirtualTime& time_;
 };
 
-// A headless screen with a TimedDevice installed for the object's lifetime.
+// The headless host with a TimedDevice in place of its own device, for the
+// object's lifetime.
 class TimedHost {
  public:
-  TimedHost() {
-    Screen().SetRows(ScreenMemory::kLayoutRows);
-    Screen().SetVideoMode(3);
-    Screen().SetCursor(1, 1);
-    HostParts parts;
-    parts.device = &device;
-    parts.time = &time;
-    host::Install(parts);
-  }
-  ~TimedHost() { host::Install({}); }
+  TimedHost() { host_.UseDevice(device); }
   TimedHost(const TimedHost&) = delete;
   TimedHost& operator=(const TimedHost&) = delete;
   // Lets the program under test run for ms more of virtual time at most.
   void RunFor(int64_t ms) { device.stop_at = time.now_ms + ms; }
-  VirtualTime time;
+
+ private:
+  HeadlessHost host_;
+
+ public:
+  VirtualTime& time = host_.time;
   TimedDevice device{time};
 };
 
