@@ -66,17 +66,24 @@ struct FullScreenView {
   bool clear_before_dir = false;  // clear the inside, then change directory
 };
 
+// How the record editor opens a view's file: to change and add records, at
+// its one record's form (node data, system data), or to look only.
+enum class ViewMode { kEdit, kSingleRecord, kReadOnly };
+
 // "BW Views": items 1 to 6 open a backdrop and an editor window over it;
-// 7 to 10 one full-screen window.
+// 7 to 10 one full-screen window. Each reads the file whose layout the
+// settings file gives in the entry's section.
 struct ViewEntry {
   std::string_view label = {};
   char flag = kEnabled;
-  std::function<void()> run = {};
   std::variant<TwoWindowScreen, FullScreenView> screen = {};
   EntryDir dir = EntryDir::kMenu;
+  std::string_view section = {};
+  ViewMode mode = ViewMode::kEdit;  // for the record editor
+  EntryRoutine<ViewEntry> run = {};
 };
 // Tests may put routines of their own in.
-extern std::array<ViewEntry, 10> ViewsEntries;
+extern std::span<ViewEntry> ViewsEntries;
 
 // "BW Logs": every entry runs in the full-screen log window with LogTitle
 // and LogHint on its frame, and shows or prints one file of its directory:

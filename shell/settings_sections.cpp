@@ -2,15 +2,15 @@
 
 #include "platform/printer.h"
 #include "shell/views/formats/layout_settings.h"
-#include "shell/views/layouts.h"
 #include "shell/views/log_files.h"
+#include "shell/views_menu.h"
 
 namespace bwq::shell {
 
 void RegisterSettingsSections() {
   printer::RegisterSettings();
   views::RegisterLogSettings();
-  views::RegisterLayoutSettings(views::kLayoutSections);
+  views::RegisterLayoutSettings(LayoutSections());
 }
 
 }  // namespace bwq::shell

@@ -1,5 +1,6 @@
 #include "shell/views_menu.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/console.h"
@@ -12,57 +13,72 @@
 
 namespace bwq::shell {
 
-std::array<ViewEntry, 10> ViewsEntries = {{
+namespace {
+
+// One row for each entry, in item order.
+auto view_rows = std::to_array<ViewEntry>({
     {.label = "View/Chg Users",
-     .run = views::ViewChgUsers,
      .screen = Titled(screens::kUsers, " [ View / Change / Add Users ] ", MakeAttr(14, 1),
                       " [ <F1> Help <F2> Add User <F5> Locate User <F7> Print Users ] "),
-     .dir = EntryDir::kWork},
+     .dir = EntryDir::kWork,
+     .section = "users",
+     .run = views::EditRecords},
     {.label = "File Areas",
-     .run = views::FileAreas,
      .screen = Titled(screens::kFileAreas, "[ View / Change / Add File Areas ]", MakeAttr(14, 4),
                       "< F1 > Help   < F2 > Add Area   "),
-     .dir = EntryDir::kBbs},
+     .dir = EntryDir::kBbs,
+     .section = "fileareas",
+     .run = views::EditRecords},
     {.label = "Conferences",
-     .run = views::Conferences,
      .screen = Titled(screens::kConferences, "[ View / Change / Add Conferences ]", MakeAttr(11, 1),
                       "< F1 > Help  < F2 > Add Conference "),
-     .dir = EntryDir::kBbs},
+     .dir = EntryDir::kBbs,
+     .section = "conferences",
+     .run = views::EditRecords},
     {.label = "Node Data(BW 3.X)",
-     .run = views::NodeData,
      .screen = Titled(screens::kNodeData, "[ View / Change Node Data ]", MakeAttr(11, 4)),
-     .dir = EntryDir::kBbs},
+     .dir = EntryDir::kBbs,
+     .section = "nodedata",
+     .mode = ViewMode::kSingleRecord,
+     .run = views::EditRecords},
     {.label = "System Data(BW 3.X)",
-     .run = views::SystemData,
      .screen =
          Titled(screens::kSystemData, "[ View / Change System Data BW 3.X ]", MakeAttr(14, 1)),
-     .dir = EntryDir::kWork},
+     .dir = EntryDir::kWork,
+     .section = "systemdata",
+     .mode = ViewMode::kSingleRecord,
+     .run = views::EditRecords},
     {.label = "Events ",
-     .run = views::Events,
      .screen =
          Titled(screens::kEvents, "[ View / Change Events Data ", MakeAttr(14, 4), "[ F1 Help ]"),
-     .dir = EntryDir::kBbs},
+     .dir = EntryDir::kBbs,
+     .section = "events",
+     .run = views::EditRecords},
     {.label = "Tarvex Ratios",
-     .run = views::TarvexRatios,
      .screen = FullScreenView{},
-     .dir = EntryDir::kMenu},
+     .dir = EntryDir::kMenu,
+     .section = "users",
+     .run = views::TarvexRatios},
     {.label = "Users Pointers",
-     .run = views::UsersPointers,
      .screen = FullScreenView{.title = "< BW Users Pointers >", .title_attr = MakeAttr(11, 0)},
-     .dir = EntryDir::kWork},
+     .dir = EntryDir::kWork,
+     .section = "userpointers",
+     .mode = ViewMode::kReadOnly,
+     .run = views::EditRecords},
     {.label = "Pack Users",
-     .run = views::PackUsers,
      .screen = FullScreenView{.title = " Pack Brinwold Users File ",
                               .title_attr = MakeAttr(14, 1),
                               .clear_before_dir = true},
-     .dir = EntryDir::kWork},
+     .dir = EntryDir::kWork,
+     .section = "users",
+     .run = views::PackUsers},
     {.label = "Message Info",
-     .run = views::MessageInfo,
      .screen = FullScreenView{},
-     .dir = EntryDir::kMenu},
-}};
-
-namespace {
+     .dir = EntryDir::kMenu,
+     .section = "messageinfo",
+     .mode = ViewMode::kReadOnly,
+     .run = views::EditRecords},
+});
 
 auto log_rows = std::to_array<LogEntry>({
     {.label = "Display Callers Log",
@@ -137,10 +153,21 @@ auto log_rows = std::to_array<LogEntry>({
 
 }  // namespace
 
+std::span<ViewEntry> ViewsEntries = view_rows;
 std::span<LogEntry> LogsEntries = log_rows;
 
 std::string LogTitle;
 std::string LogHint;
+
+std::vector<std::string_view> LayoutSections() {
+  std::vector<std::string_view> sections;
+  for (const ViewEntry& e : ViewsEntries) {
+    if (!e.section.empty() && std::ranges::find(sections, e.section) == sections.end()) {
+      sections.push_back(e.section);
+    }
+  }
+  return sections;
+}
 
 namespace {
 
@@ -156,10 +183,6 @@ std::string PathOf(EntryDir dir) {
   return Config.MenuPath();
 }
 
-void Call(const std::function<void()>& routine) {
-  if (routine) routine();
-}
-
 template <typename Entry>
 void Call(const Entry& entry) {
   if (entry.run) entry.run(entry);
@@ -168,7 +191,7 @@ void Call(const Entry& entry) {
 // Items 1 to 6: the backdrop, 200 ms later the exploding editor window.
 void RunEditorView(const ViewEntry& entry, const TwoWindowScreen& screen) {
   OpenTwoWindows(screen, PathOf(entry.dir));
-  Call(entry.run);
+  Call(entry);
   CloseWindow();
   CloseWindow();
 }
@@ -183,7 +206,7 @@ void RunFullScreenView(const ViewEntry& entry, const FullScreenView& view) {
   if (change_dir && !view.clear_before_dir) ChangeDirOrDie(PathOf(entry.dir));
   crt::ClrScr();
   if (change_dir && view.clear_before_dir) ChangeDirOrDie(PathOf(entry.dir));
-  Call(entry.run);
+  Call(entry);
   CloseWindow();
 }
 

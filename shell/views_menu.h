@@ -1,9 +1,11 @@
 // "BW Views" and "BW Logs": the two menus that lead to the bulletin board's
-// own data files and logs. Their tables (ViewsEntries, LogsEntries) are in
-// shell/menu_tables.h.
+// own data files and logs. Each entry is one row of ViewsEntries or
+// LogsEntries (shell/menu_tables.h), which holds every fact about it.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "shell/menu_tables.h"
 
@@ -13,6 +15,10 @@ namespace bwq::shell {
 // nothing on the bottom frame line.
 extern std::string LogTitle;
 extern std::string LogHint;
+
+// The layout sections that the rows of ViewsEntries name, each once, in
+// item order: the sections of the settings file that the views read.
+std::vector<std::string_view> LayoutSections();
 
 // Opens the full-screen log window with LogTitle and LogHint and calls the
 // logs entry routine of SelectedItem; back in Config.MenuPath afterwards.

@@ -29,22 +29,11 @@ namespace bwq::shell::views {
 
 namespace {
 
-void Editor(std::string_view section, const EditorOptions& options) {
-  if (const layout::Layout* l = FindLayout(section)) {
-    RunRecordEditor(*l, options);
-  } else {
-    MissingLayout(section);
-  }
-}
-
-// The entry shows its file read-only where the settings file gives the
-// section's layout; without one it says so as the editors do.
-void Viewer(std::string_view section) {
-  if (const layout::Layout* l = FindLayout(section)) {
-    RunRecordEditor(*l, {.read_only = true});
-  } else {
-    MissingLayout(section);
-  }
+// The layout of the entry's section; without one the notice that says so.
+const layout::Layout* LayoutOrNotice(const ViewEntry& entry) {
+  const layout::Layout* l = FindLayout(entry.section);
+  if (!l) MissingLayout(entry.section);
+  return l;
 }
 
 // A list of lines in the top window, scrolled with the arrows and pages;
@@ -160,33 +149,18 @@ void CheckRatios(const layout::Layout& users) {
 
 }  // namespace
 
-void ViewChgUsers() {
-  Editor("users", {});
-}
-void FileAreas() {
-  Editor("fileareas", {});
-}
-void Conferences() {
-  Editor("conferences", {});
-}
-void NodeData() {
-  Editor("nodedata", {.single_record = true});
-}
-void SystemData() {
-  Editor("systemdata", {.single_record = true});
-}
-void Events() {
-  Editor("events", {});
+void EditRecords(const ViewEntry& entry) {
+  if (const layout::Layout* l = LayoutOrNotice(entry)) {
+    RunRecordEditor(*l, {.single_record = entry.mode == ViewMode::kSingleRecord,
+                         .read_only = entry.mode == ViewMode::kReadOnly});
+  }
 }
 
-void TarvexRatios() {
-  const layout::Layout* users = FindLayout("users");
-  if (!users) {
-    MissingLayout("users");
-    return;
-  }
+void TarvexRatios(const ViewEntry& entry) {
+  const layout::Layout* users = LayoutOrNotice(entry);
+  if (!users) return;
   if (users->uploads < 0 || users->downloads < 0) {
-    ShowNotice("The [users] layout names no uploads = and downloads = fields.");
+    ShowNotice("The [" + users->section + "] layout names no uploads = and downloads = fields.");
     return;
   }
   RatioBanner();
@@ -194,18 +168,11 @@ void TarvexRatios() {
   for (int i = 0; i < 3; ++i) CloseWindow();
 }
 
-void UsersPointers() {
-  Viewer("userpointers");
-}
-
-void PackUsers() {
-  const layout::Layout* users = FindLayout("users");
-  if (!users) {
-    MissingLayout("users");
-    return;
-  }
+void PackUsers(const ViewEntry& entry) {
+  const layout::Layout* users = LayoutOrNotice(entry);
+  if (!users) return;
   if (users->deleted < 0) {
-    ShowNotice("The [users] layout names no deleted = field to pack by.");
+    ShowNotice("The [" + users->section + "] layout names no deleted = field to pack by.");
     return;
   }
   RecordStore store(*users);
@@ -256,10 +223,6 @@ void PackUsers() {
   }
   WriteRow(9, " <<< Press Any Key To Continue >>>");
   WaitForKeyPress();
-}
-
-void MessageInfo() {
-  Viewer("messageinfo");
 }
 
 }  // namespace bwq::shell::views

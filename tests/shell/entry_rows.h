@@ -20,6 +20,9 @@ auto& RowLabelled(Rows& rows, std::string_view label) {
   if (it == std::ranges::end(rows)) throw std::invalid_argument("no entry " + std::string(label));
   return *it;
 }
+inline const shell::ViewEntry& ViewRow(std::string_view label) {
+  return RowLabelled(shell::ViewsEntries, label);
+}
 inline const shell::LogEntry& LogRow(std::string_view label) {
   return RowLabelled(shell::LogsEntries, label);
 }

@@ -11,10 +11,10 @@
 #include "platform/keys.h"
 #include "screen/kit.h"
 #include "shell/shell_state.h"
-#include "shell/views/entries.h"
 #include "shell/views/formats/layout_settings.h"
 #include "shell/views/long_pass.h"
 #include "tests/platform/other_node_lock.h"
+#include "tests/shell/entry_rows.h"
 #include "tests/shell/views_fixture.h"
 #include "tests/support/fake_dos_clock.h"
 #include "tests/support/headless_host.h"
@@ -62,12 +62,12 @@ class DataEntriesTest : public ::testing::Test {
 TEST_F(DataEntriesTest, TarvexRatiosListsTheUsersOverTheRatioFromTheWorkDirectory) {
   dir.Cd("");  // the shell's own directory, not the work directory
   host.device.Type("x\r");
-  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  EXPECT_THROW(RunEntry(ViewRow("Tarvex Ratios")), OutOfKeys);
   const std::string shown = Screen25();
   EXPECT_NE(shown.find("Type two whole numbers, as 1:5"), std::string::npos) << shown;
 
   host.device.Type("1:2\r");
-  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  EXPECT_THROW(RunEntry(ViewRow("Tarvex Ratios")), OutOfKeys);
   EXPECT_TRUE(Shows("[ Ratio 1:2 ]")) << Screen25();
   // Cy Carver (0 up, 7 down) and Eve Ember (2 up, 30 down); Bob is deleted.
   EXPECT_TRUE(Shows("3      Cy Carver                       0          7")) << Screen25();
@@ -79,7 +79,7 @@ TEST_F(DataEntriesTest, TarvexRatiosListsTheUsersOverTheRatioFromTheWorkDirector
   InitWindows();
   ASSERT_TRUE(OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0));
   host.device.Type("1:2\r\x1b");
-  TarvexRatios();
+  RunEntry(ViewRow("Tarvex Ratios"));
   EXPECT_EQ(OpenWindowCount(), 1);
   EXPECT_EQ(host.device.Pending(), 0u);
 }
@@ -88,7 +88,7 @@ TEST_F(DataEntriesTest, TarvexRatiosListsTheUsersOverTheRatioFromTheWorkDirector
 // whole, its first key not spent on the message.
 TEST_F(DataEntriesTest, AWrongRatioIsAskedAgainWithNoKeyLost) {
   host.device.Type("x\r1:2\r");
-  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  EXPECT_THROW(RunEntry(ViewRow("Tarvex Ratios")), OutOfKeys);
   EXPECT_TRUE(Shows("[ Ratio 1:2 ]")) << Screen25();
   EXPECT_TRUE(Shows("2 of 4 users over 1:2")) << Screen25();
 }
@@ -97,14 +97,14 @@ TEST_F(DataEntriesTest, AWrongRatioIsAskedAgainWithNoKeyLost) {
 // no pass is run, nothing packed, the users file as it was.
 TEST_F(DataEntriesTest, EscLeavesTheRatioAndThePackQuestions) {
   host.device.Type("1:2\x1b");
-  TarvexRatios();
+  RunEntry(ViewRow("Tarvex Ratios"));
   EXPECT_EQ(host.device.Pending(), 0u);
   EXPECT_FALSE(Shows("[ Ratio 1:2 ]"));
   EXPECT_EQ(OpenWindowCount(), 1);
 
   dir.Cd("work");
   host.device.Type("y\x1b");
-  PackUsers();
+  RunEntry(ViewRow("Pack Users"));
   EXPECT_EQ(host.device.Pending(), 0u);
   EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
   EXPECT_FALSE(std::filesystem::exists(dir.Path("work/USERS.BAK")));
@@ -113,12 +113,12 @@ TEST_F(DataEntriesTest, EscLeavesTheRatioAndThePackQuestions) {
 TEST_F(DataEntriesTest, PackUsersAsksThenPacksKeepingTheBackup) {
   dir.Cd("work");
   host.device.Type("n\r");
-  PackUsers();
+  RunEntry(ViewRow("Pack Users"));
   EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
   EXPECT_FALSE(std::filesystem::exists(dir.Path("work/USERS.BAK")));
 
   host.device.Type("y\r");
-  EXPECT_THROW(PackUsers(), OutOfKeys);
+  EXPECT_THROW(RunEntry(ViewRow("Pack Users")), OutOfKeys);
   EXPECT_TRUE(Shows("USERS.BBS holds 5 records, 1 of them marked deleted.")) << Screen25();
   EXPECT_TRUE(Shows("Packed: 4 records kept, 1 removed.")) << Screen25();
   EXPECT_TRUE(Shows("The old file is kept as USERS.BAK.")) << Screen25();
@@ -126,7 +126,7 @@ TEST_F(DataEntriesTest, PackUsersAsksThenPacksKeepingTheBackup) {
 
   // Nothing left to pack.
   host.device.Type(" ");
-  PackUsers();
+  RunEntry(ViewRow("Pack Users"));
   EXPECT_EQ(host.device.Pending(), 0u);
 }
 
@@ -135,7 +135,7 @@ TEST_F(DataEntriesTest, PackUsersRefusesWhileARecordIsInUse) {
   OtherNodeLock other(dir.Path("work/USERS.BBS"), 16, 48);
   ASSERT_TRUE(other.Held());
   host.device.Type("y\r");
-  EXPECT_THROW(PackUsers(), OutOfKeys);
+  EXPECT_THROW(RunEntry(ViewRow("Pack Users")), OutOfKeys);
   EXPECT_TRUE(Shows("A record is in use by another node: nothing was packed.")) << Screen25();
   EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
 }
@@ -193,7 +193,7 @@ TEST_F(DataEntriesTest, EscStopsEveryLongPassOverALargeFile) {
   host.UseTime(running);
 
   host.device.Type("1:2\r\x1b");
-  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  EXPECT_THROW(RunEntry(ViewRow("Tarvex Ratios")), OutOfKeys);
   EXPECT_TRUE(Shows("; stopped by Esc at ")) << Screen25();
   EXPECT_TRUE(Shows(" of 2000000")) << Screen25();
 
@@ -201,13 +201,13 @@ TEST_F(DataEntriesTest, EscStopsEveryLongPassOverALargeFile) {
   ASSERT_TRUE(OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0));
   dir.Cd("work");
   host.device.Type("\x1b");
-  EXPECT_THROW(PackUsers(), OutOfKeys);
+  EXPECT_THROW(RunEntry(ViewRow("Pack Users")), OutOfKeys);
   EXPECT_TRUE(Shows("Counting stopped by Esc: nothing was packed.")) << Screen25();
 
   crt::ClrScr();
   host.device.TypeExtended(key::kF5);
   host.device.Type("nobody\r\x1b");
-  EXPECT_THROW(ViewChgUsers(), OutOfKeys);
+  EXPECT_THROW(RunEntry(ViewRow("View/Chg Users")), OutOfKeys);
   EXPECT_TRUE(Shows("Locate stopped by Esc.")) << Screen25();
   host.UseTime(host.time);
 }
@@ -220,16 +220,16 @@ TEST_F(DataEntriesTest, AFifoInTheUsersFilesPlaceIsRefusedNotWaitedOn) {
   const std::string refused = "USERS.BBS is not a plain file: not opened.";
   // The ratio pass says it in its narrow watch window, wrapped, nothing cut;
   // no key typed keeps the window shown.
-  EXPECT_THROW(TarvexRatios(), OutOfKeys);
+  EXPECT_THROW(RunEntry(ViewRow("Tarvex Ratios")), OutOfKeys);
   EXPECT_EQ(Cells(16, 6, 33), "USERS.BBS is not a plain file:   ");
   EXPECT_EQ(Cells(17, 6, 33), "not opened.                      ");
   EXPECT_EQ(Cells(19, 6, 33), "<<< Press Any Key To Continue >>>");
   InitWindows();
   ASSERT_TRUE(OpenWindow(1, 1, 25, 80, MakeAttr(14, 0), MakeAttr(14, 1), 2, 0, 0, 0));
   dir.Cd("work");
-  for (void (*entry)() : {PackUsers, ViewChgUsers}) {
+  for (const char* entry : {"Pack Users", "View/Chg Users"}) {
     host.device.Type(" ");
-    entry();
+    RunEntry(ViewRow(entry));
     EXPECT_TRUE(Shows(refused)) << Screen25();
     crt::ClrScr();
   }
@@ -244,7 +244,7 @@ TEST_F(DataEntriesTest, AHeaderPastTheEndOfTheFileIsSaidPlainly) {
   SetLayout(users);
   dir.Cd("work");
   host.device.Type(" ");
-  ViewChgUsers();
+  RunEntry(ViewRow("View/Chg Users"));
   EXPECT_TRUE(Shows("USERS.BBS is shorter than its layout's header.")) << Screen25();
   EXPECT_EQ(dir.ReadFile("work/USERS.BBS"), UsersFile(FiveUsers()));
 }

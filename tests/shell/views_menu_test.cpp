@@ -56,7 +56,9 @@ class ViewsMenuTest : public ShellTest {
     shell::BuildMenus();
     DrawMainScreen();
     for (std::size_t i = 0; i < shell::ViewsEntries.size(); ++i) {
-      shell::ViewsEntries[i].run = [this, i] { Record(Menu::kViews, static_cast<int>(i) + 1); };
+      shell::ViewsEntries[i].run = [this, i](const shell::ViewEntry&) {
+        Record(Menu::kViews, static_cast<int>(i) + 1);
+      };
     }
     for (std::size_t i = 0; i < shell::LogsEntries.size(); ++i) {
       shell::LogsEntries[i].run = [this, i](const shell::LogEntry&) {
