@@ -100,7 +100,7 @@ class ConfigEditor {
       case key::kEsc:
         quit_ = true;
         return true;
-      case editor::kExtended + key::kF1:
+      case key::kExtended + key::kF1:
         editor::ShowHelpScreen("[ BWQuen35 Config Help Screen ]", 2, kHelpLines);
         return true;
       default:

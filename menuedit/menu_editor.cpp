@@ -160,13 +160,13 @@ class MenuEditor {
       case key::kEsc:
         quit_ = true;
         return true;
-      case editor::kExtended + key::kF1:
+      case key::kExtended + key::kF1:
         editor::ShowHelpScreen("[ Ravolet Help Screen ]", 0, kHelpLines);
         return true;
-      case editor::kExtended + key::kF2:
+      case key::kExtended + key::kF2:
         AddItem();
         return true;
-      case editor::kExtended + key::kF3:
+      case key::kExtended + key::kF3:
         InactivateItem(count);
         return true;
       default:

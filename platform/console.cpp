@@ -164,11 +164,9 @@ std::optional<std::string> ReadLine(std::size_t max, bool esc_leaves) {
   } typing;
   std::string line;
   for (;;) {
-    int k = host::ReadKey();
-    if (k == 0) {
-      host::ReadKey();  // extended keys have no meaning in a typed line
-      continue;
-    }
+    const Key key = host::ReadKey();
+    if (key.IsExtended()) continue;  // no meaning in a typed line
+    const int k = key.Char();
     if (k == key::kEnter) break;
     if (k == key::kEsc && esc_leaves) return std::nullopt;
     if (k == key::kBackspace || k == 127) {
@@ -232,10 +230,10 @@ char ReadChar() {
 }
 
 int ReadKey() {
-  return host::ReadKey();
+  return host::ReadKeyByte();
 }
 bool KeyPressed() {
-  return host::KeyPressed();
+  return host::ScanPending() || host::KeyPressed();
 }
 void Delay(int ms) {
   host::Delay(ms);

@@ -68,7 +68,8 @@ std::optional<long> ParseNumber(std::string_view text);
 // The first character of a typed line; Enter alone gives '\r'.
 char ReadChar();
 
-// One key byte (0 then the scan code for an extended key).
+// One key byte, as DOS reads keys: an extended key gives 0 here and its
+// scan code at the next call (KeyPressed is true in between).
 int ReadKey();
 bool KeyPressed();
 void Delay(int ms);

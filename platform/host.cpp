@@ -21,6 +21,7 @@ struct HostState {
   int64_t ticks_start_ms = 0;
   int64_t ticks_run = 0;
   std::optional<MouseEvent> unread;
+  std::optional<uint8_t> scan;  // of ReadKeyByte
 };
 
 HostState& State() {
@@ -52,6 +53,7 @@ void Install(const HostParts& parts) {
   s.sink = nullptr;
   s.ticks_run = 0;
   s.unread.reset();
+  s.scan.reset();
 }
 
 const HostParts& Parts() {
@@ -115,7 +117,7 @@ bool KeyPressed() {
   return CurrentDevice().WaitKey(0);
 }
 
-int ReadKey() {
+Key ReadKey() {
   Device& device = CurrentDevice();
   State().unread.reset();
   for (;;) {
@@ -125,14 +127,25 @@ int ReadKey() {
   }
 }
 
+int ReadKeyByte() {
+  std::optional<uint8_t>& scan = State().scan;
+  if (scan) {
+    const uint8_t s = *scan;
+    scan.reset();
+    return s;
+  }
+  const Key k = ReadKey();
+  if (k.IsExtended()) scan = k.Scan();
+  return k.Char();
+}
+
+bool ScanPending() {
+  return State().scan.has_value();
+}
+
 bool EscPressed() {
   while (KeyPressed()) {
-    int k = ReadKey();
-    if (k == 0) {
-      ReadKey();  // the scan code of a function key
-      continue;
-    }
-    if (k == key::kEsc) return true;
+    if (ReadKey() == Key::Character(key::kEsc)) return true;
   }
   return false;
 }
@@ -142,6 +155,7 @@ Input ReadInput() {
   HostState& s = State();
   if (s.unread) {
     in.mouse = *s.unread;
+    in.is_mouse = true;
     s.unread.reset();
     return in;
   }
@@ -150,7 +164,8 @@ Input ReadInput() {
     RunDueTicks();
     Flush();
     if (device.WaitInput(MsToNextUsefulTick())) {
-      if (!device.TakeMouse(in.mouse)) in.key = device.TakeKey();
+      in.is_mouse = device.TakeMouse(in.mouse);
+      if (!in.is_mouse) in.key = device.TakeKey();
       return in;
     }
   }
@@ -240,11 +255,9 @@ bool Device::WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, bool mous
   return wait(timeout_ms);
 }
 
-int HandedOver::ReadKey() {
+Key HandedOver::ReadKey() {
   device_.WaitKey(-1);
-  int k = device_.TakeKey();
-  if (k == 0 && device_.WaitKey(0)) device_.TakeKey();
-  return k;
+  return device_.TakeKey();
 }
 
 }  // namespace bwq

@@ -49,33 +49,32 @@ class HandedOver {
   // Clears it, so a program starts on a blank screen as it did on the PC
   // (the shell clears its full-screen window first).
   virtual void Clear() {}
-  // One key press: its character, or 0 for an extended key, whose scan code
-  // is dropped. The default takes the device's next key.
-  virtual int ReadKey();
+  // One key press. The default takes the device's next key.
+  virtual Key ReadKey();
 
  protected:
   Device& device_;
 };
 
-// A display and keyboard. Keys are delivered as DOS programs get them: one
-// byte each, with an extended key as 0 followed by its scan code.
+// A display and keyboard. Keys are delivered whole, an extended key with its
+// scan code as one key.
 class Device {
  public:
   virtual ~Device() = default;
   // Sends what changed in the screen memory since the last call.
   virtual void Present(const ScreenMemory& screen) = 0;
-  // Waits at most timeout_ms (negative: without limit) for a key byte; true
-  // when one is ready. Time spent here passes on the time source.
+  // Waits at most timeout_ms (negative: without limit) for a key; true when
+  // one is ready. Time spent here passes on the time source.
   virtual bool WaitKey(int timeout_ms) = 0;
   // Waits as WaitKey does (as WaitInput with mouse_too), and also ends when
   // the descriptor fd turns readable (false, with readable set). The
   // default, for devices in virtual time, looks at fd only before the wait.
   virtual bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, bool mouse_too);
-  // Takes the next key byte; only after WaitKey gave true. Mouse events
-  // before it are passed over: readers of keys alone never see the mouse.
-  virtual int TakeKey() = 0;
+  // Takes the next key; only after WaitKey gave true. Mouse events before it
+  // are passed over: readers of keys alone never see the mouse.
+  virtual Key TakeKey() = 0;
   // For the readers that take the mouse too (the menus): WaitInput waits as
-  // WaitKey does, for a key byte or a mouse event; TakeMouse takes the next
+  // WaitKey does, for a key or a mouse event; TakeMouse takes the next
   // input when it is a mouse event.
   virtual bool WaitInput(int timeout_ms) { return WaitKey(timeout_ms); }
   virtual bool TakeMouse(MouseEvent& event) {
@@ -156,17 +155,23 @@ TimeSource& Time();
 void Flush();
 // True when a key is waiting (ticks that fell due are run first).
 bool KeyPressed();
-// Flushes, then waits for the next key byte, running the timer tick meanwhile.
-int ReadKey();
+// Flushes, then waits for the next key, running the timer tick meanwhile.
+Key ReadKey();
+// ReadKey as DOS reads keys, a byte at a time: an extended key gives 0, and
+// its scan code at the next call, ScanPending in between. Installing a
+// device forgets a scan code not yet read.
+int ReadKeyByte();
+bool ScanPending();
 // True when Esc was typed since the last look; the other keys waiting are
 // dropped (a long job that only Esc can stop).
 bool EscPressed();
 
-// A key byte, or a mouse event when key is -1.
+// A key, or a mouse event.
 struct Input {
-  int key = -1;
+  Key key;
   MouseEvent mouse;
-  bool IsMouse() const { return key < 0; }
+  bool is_mouse = false;
+  bool IsMouse() const { return is_mouse; }
 };
 // ReadKey for the readers that take the mouse too.
 Input ReadInput();

@@ -126,7 +126,7 @@ void KeyDecoder::Add(uint8_t byte) {
       } else {
         // Not a sequence: the Esc key, then whatever came after it.
         Reset();
-        keys_.push_back(key::kEsc);
+        keys_.push_back(Key::Character(key::kEsc));
         Ground(byte);
       }
       return;
@@ -197,7 +197,7 @@ void KeyDecoder::Add(uint8_t byte) {
       // The glyphs code page 437 shows at its control positions (a pasted
       // ♪ would be Enter, ← Esc) are characters, not keys: dropped.
       auto ch = UnicodeToCp437(cp);
-      if (ch && *ch >= 0x20 && *ch != 0x7F) keys_.push_back(*ch);
+      if (ch && *ch >= 0x20 && *ch != 0x7F) keys_.push_back(Key::Character(*ch));
       return;
     }
   }
@@ -207,15 +207,15 @@ void KeyDecoder::Ground(uint8_t byte) {
   if (byte == 0x1B) {
     state_ = State::kEsc;
   } else if (byte == '\r' || byte == '\n') {
-    keys_.push_back(key::kEnter);
+    keys_.push_back(Key::Character(key::kEnter));
   } else if (byte == 0x7F || byte == 0x08) {
-    keys_.push_back(key::kBackspace);
+    keys_.push_back(Key::Character(key::kBackspace));
   } else if (byte == kCtrlL) {
     repaint_ = true;
   } else if (byte == 0) {
     Extended(3);
   } else if (byte < 0x80) {
-    keys_.push_back(byte);
+    keys_.push_back(Key::Character(byte));
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     state_ = State::kUtf8;
     utf8_.assign(1, static_cast<char>(byte));
@@ -254,10 +254,10 @@ void KeyDecoder::FinishSs3(uint8_t final_byte) {
   if (scan >= 0) {
     Extended(static_cast<uint8_t>(scan));
   } else if (final_byte == 'M') {
-    keys_.push_back(key::kEnter);  // keypad Enter
+    keys_.push_back(Key::Character(key::kEnter));  // keypad Enter
   } else if (final_byte >= 'j' && final_byte <= 'y') {
     // The keypad in application mode: "*+,-./0123456789".
-    keys_.push_back(final_byte - 'j' + '*');
+    keys_.push_back(Key::Character(static_cast<uint8_t>(final_byte - 'j' + '*')));
   }
 }
 
@@ -284,12 +284,11 @@ void KeyDecoder::Mouse(int b, int col, int row, bool release) {
   }
   if (mice_.size() >= kMaxMouseEvents) return;
   mice_.push_back(event);
-  keys_.push_back(kMouseMark);
+  keys_.emplace_back();
 }
 
 void KeyDecoder::Extended(uint8_t scan) {
-  keys_.push_back(0);
-  keys_.push_back(scan);
+  keys_.push_back(Key::Extended(scan));
 }
 
 void KeyDecoder::Reset() {
@@ -317,7 +316,7 @@ void KeyDecoder::Timeout(int elapsed_ms) {
   Reset();
   waited_ms_ = 0;
   if (was == State::kEsc) {
-    keys_.push_back(key::kEsc);
+    keys_.push_back(Key::Character(key::kEsc));
   } else {
     // The rest of the sequence may still come (a slow line): swallowed too.
     state_ = State::kStale;
@@ -346,18 +345,18 @@ bool KeyDecoder::TakeRepaint() {
   return asked;
 }
 
-int KeyDecoder::TakeKey() {
+std::optional<Key> KeyDecoder::TakeKey() {
   MouseEvent passed_over;
   while (TakeMouse(passed_over)) {
   }
-  if (keys_.empty()) return -1;
-  int k = keys_.front();
+  if (keys_.empty()) return std::nullopt;
+  const Key k = *keys_.front();
   keys_.pop_front();
   return k;
 }
 
 bool KeyDecoder::TakeMouse(MouseEvent& event) {
-  if (keys_.empty() || keys_.front() != kMouseMark) return false;
+  if (keys_.empty() || keys_.front()) return false;
   keys_.pop_front();
   event = mice_.front();
   mice_.pop_front();

@@ -1,6 +1,5 @@
-// Turns the bytes a terminal sends for the keyboard into keys as DOS
-// programs read them: a character of code page 437, or 0 followed by a scan
-// code for an extended key.
+// Turns the bytes a terminal sends for the keyboard into keys (Key): a
+// character of code page 437, or an extended key with its scan code.
 //
 // The decoder has no clock and no file descriptor: bytes come in through Add
 // and the passing of time through Timeout, so its behaviour, the Esc timing
@@ -12,8 +11,8 @@
 //   or Esc), and malformed UTF-8 are dropped.
 // - CR and LF are Enter (13), DEL and BS are Backspace (8), Tab is 9; other
 //   control characters pass as they are, but Ctrl-L is no key: it asks for
-//   the screen to be drawn again (TakeRepaint); NUL (Ctrl-@) is 0 then 3, as the
-//   PC keyboard gives it.
+//   the screen to be drawn again (TakeRepaint); NUL (Ctrl-@) is the extended
+//   key of scan code 3, as the PC keyboard gives it.
 // - The cursor, editing and function keys are understood in the xterm,
 //   VT220, Linux-console and application-mode forms; modifiers are ignored.
 //   A sequence that is not understood is swallowed whole.
@@ -32,6 +31,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,18 +57,18 @@ class KeyDecoder {
 
   static constexpr uint8_t kCtrlL = 0x0C;
 
-  // A key byte is waiting (mouse events may come before it).
+  // A key is waiting (mouse events may come before it).
   bool HasKey() const { return keys_.size() > mice_.size(); }
-  // A key byte or a mouse event is waiting.
+  // A key or a mouse event is waiting.
   bool HasInput() const { return !keys_.empty(); }
   // True once after Ctrl-L came in.
   bool TakeRepaint();
-  // The next key byte, passing over the mouse events before it; -1 when
+  // The next key, passing over the mouse events before it; nothing when
   // there is none.
-  int TakeKey();
+  std::optional<Key> TakeKey();
   // The next input when it is a mouse event.
   bool TakeMouse(MouseEvent& event);
-  // Inputs waiting: key bytes and mouse events.
+  // Inputs waiting: keys and mouse events.
   std::size_t KeyCount() const { return keys_.size(); }
   // Forgets keys and any partial sequence.
   void Clear();
@@ -77,9 +77,6 @@ class KeyDecoder {
   // kX10 collects the three bytes of an X10 mouse report; kStale swallows
   // the rest of a sequence that timed out.
   enum class State { kGround, kEsc, kCsi, kCsiLinux, kSs3, kUtf8, kX10, kStale };
-  // Stands in keys_ for the next event of mice_.
-  static constexpr int kMouseMark = 0x100;
-
   void Ground(uint8_t byte);
   void FinishCsi(uint8_t final_byte);
   void FinishSs3(uint8_t final_byte);
@@ -96,7 +93,8 @@ class KeyDecoder {
   int stale_bytes_ = 0;  // kStale after an X10 report: its bytes still to come
   int waited_ms_ = 0;
   bool repaint_ = false;
-  std::deque<int> keys_;
+  // The inputs in order; nothing stands for the next event of mice_.
+  std::deque<std::optional<Key>> keys_;
   std::deque<MouseEvent> mice_;
 };
 

@@ -1,14 +1,15 @@
-// Arbitrary terminal bytes and pauses: the decoder gives only whole DOS keys
-// (a 0 is always followed by a known scan code), never stalls once the
-// input goes quiet, and keeps its buffers small. A control key (Enter,
-// Backspace, Esc, any of 1-31 and 127) comes only from a control byte of
-// the input: never from a character, such as a pasted glyph that code page
-// 437 shows at a control position. A mouse event never comes between a 0 and
-// its scan code, and has a kind, button and position a report can give. The
-// seeds are in tests/fuzz_seeds/key_decoder_fuzzer.
+// Arbitrary terminal bytes and pauses: the decoder gives only keys the PC
+// keyboard has (an extended key has a known scan code, a character is never
+// NUL), never stalls once the input goes quiet, and keeps its buffers small.
+// A control key (Enter, Backspace, Esc, any of 1-31 and 127) comes only from
+// a control byte of the input: never from a character, such as a pasted
+// glyph that code page 437 shows at a control position. A mouse event has a
+// kind, button and position a report can give. The seeds are in
+// tests/fuzz_seeds/key_decoder_fuzzer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/key_decoder.h"
 
@@ -30,24 +31,22 @@ void CheckMouse(const bwq::MouseEvent& m) {
   }
 }
 
-void Drain(bwq::KeyDecoder& d, bool& after_nul, bool controls_in_input) {
+void Drain(bwq::KeyDecoder& d, bool controls_in_input) {
   bwq::MouseEvent mouse;
   while (d.HasInput()) {
     if (d.TakeMouse(mouse)) {
-      if (after_nul) std::abort();
       CheckMouse(mouse);
       continue;
     }
     if (!d.HasKey()) std::abort();
-    int k = d.TakeKey();
-    if (k < 0 || k > 255) std::abort();
-    if (!after_nul && !controls_in_input && k != 0 && (k < 0x20 || k == 0x7F)) std::abort();
-    if (after_nul) {
-      if (!KnownScan(k)) std::abort();
-      after_nul = false;
-    } else if (k == 0) {
-      after_nul = true;
+    const std::optional<bwq::Key> k = d.TakeKey();
+    if (!k) std::abort();
+    if (k->IsExtended()) {
+      if (!KnownScan(k->Scan())) std::abort();
+      continue;
     }
+    const uint8_t ch = k->Char();
+    if (ch == 0 || (!controls_in_input && (ch < 0x20 || ch == 0x7F))) std::abort();
   }
 }
 
@@ -55,7 +54,6 @@ void Drain(bwq::KeyDecoder& d, bool& after_nul, bool controls_in_input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bwq::KeyDecoder d;
-  bool after_nul = false;
   bool controls = false;  // a control byte was in the input so far
   // Byte 0xFF followed by n stands for a pause of n ms; every other byte is input.
   for (std::size_t i = 0; i < size; ++i) {
@@ -66,16 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       d.Add(data[i]);
     }
     if (d.KeyCount() > 4 * (size + 1)) std::abort();
-    // A scan code may come in the same batch as its 0, never later.
-    Drain(d, after_nul, controls);
-    if (after_nul) std::abort();
+    Drain(d, controls);
   }
   // Quiet input: after the Esc delay everything pending comes out, and
   // after the stale time nothing waits any more.
   d.Timeout(bwq::KeyDecoder::kEscTimeoutMs);
   d.Timeout(bwq::KeyDecoder::kEscTimeoutMs);
   d.Timeout(bwq::KeyDecoder::kStaleMs);
-  Drain(d, after_nul, controls);
-  if (after_nul || d.MsUntilTimeout() >= 0) std::abort();
+  Drain(d, controls);
+  if (d.MsUntilTimeout() >= 0) std::abort();
   return 0;
 }

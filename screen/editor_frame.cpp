@@ -7,6 +7,7 @@
 #include "platform/dos/case_fold.h"
 #include "platform/dos/paths.h"
 #include "platform/halt.h"
+#include "platform/host.h"
 #include "screen/kit.h"
 #include "screen/lock_wait.h"
 #include "screen/pause.h"
@@ -92,13 +93,11 @@ void WriteItemLine(int row, std::string_view text) {
 }
 
 int NextCommandKey() {
-  int k = crt::ReadKey();
-  if (k == 0) return kExtended + crt::ReadKey();
-  return CommandKeyOf(k);
+  return CommandKeyOf(host::ReadKey());
 }
 
-int CommandKeyOf(int key) {
-  return key >= 0 && key <= 255 ? dos::UpperCase(static_cast<uint8_t>(key)) : key;
+int CommandKeyOf(Key key) {
+  return key.IsExtended() ? key.Code() : dos::UpperCase(key.Char());
 }
 
 std::string ReadAnswer() {

@@ -14,12 +14,9 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/locks.h"
+#include "platform/keys.h"
 
 namespace bwq::editor {
-
-// Key codes of NextCommandKey: a character folded to upper case, or an
-// extended key as kExtended + its scan code.
-constexpr int kExtended = 0x100;
 
 // InitWindows, the shaded backdrop over the whole screen, and the exploding
 // main window (rows 2-22, columns 5-77) with its two frame titles: top_title
@@ -41,12 +38,11 @@ void DrawEditorHeader(std::string_view title, std::string_view credit);
 // cursor stays right behind the text.
 void WriteItemLine(int row, std::string_view text);
 
-// Waits for one key and gives it folded to upper case; an extended key
-// (0 then its scan code) comes back as kExtended + scan code.
+// Waits for one key and gives its Key::Code, a character folded to upper
+// case.
 int NextCommandKey();
-// A key as NextCommandKey gives it, from a character or kExtended + scan
-// code.
-int CommandKeyOf(int key);
+// A key's code as NextCommandKey gives it.
+int CommandKeyOf(Key key);
 // A typed answer of up to 255 characters.
 std::string ReadAnswer();
 // Yes when the answer starts with Y or y.

@@ -80,7 +80,7 @@ std::optional<PickedFile> PickFile(std::string_view heading, bool offer_remember
       std::string row = i < count ? Row(files[i], in.cols) : std::string(in.cols, ' ');
       in.Put(list_top + r, 1, row, i == current ? bar : text);
     }
-    const host::Input input = NextKeyOrMouse();
+    const host::Input input = host::ReadInput();
     if (input.IsMouse()) {
       long at = current;
       const ListArea area{in.top + list_top - 1, in.left, list_rows, in.cols};
@@ -92,10 +92,10 @@ std::optional<PickedFile> PickFile(std::string_view heading, bool offer_remember
       }
       continue;
     }
-    const int k = input.key >= 256 ? 0 : input.key;
+    const int k = input.key.Char();
     if (k == key::kEsc) break;
     if (k == key::kEnter || k == 0) {
-      const int scan = k == 0 ? input.key - 256 : 0;
+      const int scan = input.key.Scan();
       if (k == key::kEnter || (scan == key::kF2 && offer_remember)) {
         in.Clear(text);
         return PickedFile{files[current].name, scan == key::kF2};

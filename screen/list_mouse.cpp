@@ -9,12 +9,6 @@
 
 namespace bwq {
 
-host::Input NextKeyOrMouse() {
-  host::Input in = host::ReadInput();
-  if (in.key == 0) in.key = 256 + host::ReadKey();
-  return in;
-}
-
 bool MouseInList(const MouseEvent& e, const ListArea& area, long first, long count, long& current) {
   if (count <= 0) return false;
   switch (e.kind) {
@@ -67,7 +61,7 @@ int FrameHintKey(const MouseEvent& e) {
                             name.find_first_not_of("0123456789", 1) == std::string::npos;
   if (!function_key) return 0;
   const int n = std::stoi(name.substr(1));
-  return n >= 1 && n <= 10 ? 256 + key::kF1 + n - 1 : 0;
+  return n >= 1 && n <= 10 ? key::kExtended + key::kF1 + n - 1 : 0;
 }
 
 }  // namespace bwq

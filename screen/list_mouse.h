@@ -8,9 +8,6 @@
 
 namespace bwq {
 
-// The next key, 256 + its scan code for an extended key, or a mouse event.
-host::Input NextKeyOrMouse();
-
 // The screen rows and columns a list's rows are shown in, its first shown
 // item on the top one.
 struct ListArea {
@@ -25,7 +22,7 @@ bool MouseInList(const MouseEvent& e, const ListArea& area, long first, long cou
 // The key a click names where it lands on a key of the hint on the top
 // window's bottom frame line ("<F2> Add User", "< F5 > Locate", "<Esc>
 // Return": the key in angle brackets and the words after it, up to the
-// next one): 256 + the scan code of a function key, or Esc or Enter; 0
+// next one): the Key::Code of a function key, of Esc or of Enter; 0
 // anywhere else.
 int FrameHintKey(const MouseEvent& e);
 

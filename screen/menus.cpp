@@ -85,10 +85,6 @@ bool LeftClick(const MouseEvent& e) {
   return e.kind == MouseEvent::Kind::kPress && e.button == MouseEvent::kLeft;
 }
 
-constexpr int Ext(uint8_t scan) {
-  return 256 + scan;
-}
-
 void PutText(int row, int col, const std::string& text, uint8_t attr, bool hot, uint8_t hot_attr) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     kit::PutLinear(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]),
@@ -221,8 +217,8 @@ struct PullDown {
   // The key a mouse event stands for; 0 for none. A click on an item
   // highlights it first.
   int KeyOf(const MouseEvent& e, int& sel) const {
-    if (e.kind == MouseEvent::Kind::kWheelUp) return Ext(key::kUp);
-    if (e.kind == MouseEvent::Kind::kWheelDown) return Ext(key::kDown);
+    if (e.kind == MouseEvent::Kind::kWheelUp) return key::kExtended + key::kUp;
+    if (e.kind == MouseEvent::Kind::kWheelDown) return key::kExtended + key::kDown;
     if (!LeftClick(e)) return 0;
     if (!Inside(e.row, e.col)) {
       host::UnreadMouse(e);
@@ -263,8 +259,8 @@ void BarMenu(MenuDef& m) {
   }
 
   for (;;) {
-    const host::Input in = NextKeyOrMouse();
-    int k = in.key;
+    const host::Input in = host::ReadInput();
+    int k = in.key.Code();
     if (in.IsMouse()) {
       // A click on an item chooses it as its first letter would.
       const int hit = LeftClick(in.mouse) ? bar.ItemAt(in.mouse.row, in.mouse.col) : 0;
@@ -286,22 +282,22 @@ void BarMenu(MenuDef& m) {
       st.bar_active = false;
       return;
     }
-    if (k == Ext(key::kDown)) {
+    if (k == key::kExtended + key::kDown) {
       if (Flag(m, sel) == '1') {
         choose(sel);
         return;
       }
       continue;
     }
-    if (k == Ext(key::kLeft)) {
+    if (k == key::kExtended + key::kLeft) {
       next = bar.Wrap(sel - 1);
-    } else if (k == Ext(key::kRight)) {
+    } else if (k == key::kExtended + key::kRight) {
       next = bar.Wrap(sel + 1);
-    } else if (k == Ext(key::kHome)) {
+    } else if (k == key::kExtended + key::kHome) {
       next = 1;
-    } else if (k == Ext(key::kEnd)) {
+    } else if (k == key::kExtended + key::kEnd) {
       next = count;
-    } else if (k < 256 && m.HotKeys) {
+    } else if (k < key::kExtended && m.HotKeys) {
       int hit = HotMatch(m, count, k, [](int) { return true; });
       if (hit != 0) {
         if (hit != sel) {
@@ -330,8 +326,8 @@ void PullDownMenu(MenuDef& m) {
   for (int i = 1; i <= count; ++i) menu.Draw(i, i == sel);
 
   for (;;) {
-    const host::Input in = NextKeyOrMouse();
-    const int k = in.IsMouse() ? menu.KeyOf(in.mouse, sel) : in.key;
+    const host::Input in = host::ReadInput();
+    const int k = in.IsMouse() ? menu.KeyOf(in.mouse, sel) : in.key.Code();
     if (k == 0) continue;
     int next = sel;
     if (k == key::kEnter) {
@@ -345,24 +341,24 @@ void PullDownMenu(MenuDef& m) {
       st.pending_step = 0;
       return;
     }
-    if ((k == Ext(key::kLeft) || k == Ext(key::kRight)) && st.bar_active) {
+    if ((k == key::kExtended + key::kLeft || k == key::kExtended + key::kRight) && st.bar_active) {
       m.Current = 0;
       if (sel != 0) m.Last = static_cast<int16_t>(sel);
-      st.pending_step = k == Ext(key::kLeft) ? -1 : +1;
+      st.pending_step = k == key::kExtended + key::kLeft ? -1 : +1;
       return;
     }
     if (sel != 0) {
-      if (k == Ext(key::kUp)) {
+      if (k == key::kExtended + key::kUp) {
         next = menu.Step(sel, -1);
-      } else if (k == Ext(key::kDown)) {
+      } else if (k == key::kExtended + key::kDown) {
         next = menu.Step(sel, +1);
-      } else if (k == Ext(key::kHome)) {
+      } else if (k == key::kExtended + key::kHome) {
         next = menu.First();
-      } else if (k == Ext(key::kEnd)) {
+      } else if (k == key::kExtended + key::kEnd) {
         next = menu.LastEnabled();
       }
     }
-    if (k < 256 && m.HotKeys) {
+    if (k < key::kExtended && m.HotKeys) {
       int hit = HotMatch(m, count, k, [&](int i) { return menu.Enabled(i); });
       if (hit != 0) {
         if (hit != sel) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "platform/host.h"
 #include "screen/kit.h"
 
 namespace bwq {
 
 void WaitForKeyPress() {
-  if (crt::ReadKey() == 0) crt::ReadKey();
+  host::ReadKey();
 }
 
 void ShowMessageAndWait(const Inside& canvas, uint8_t attr, const std::vector<std::string>& lines,

@@ -11,8 +11,7 @@
 
 namespace bwq {
 
-// Waits for one key press and takes it whole, both bytes of an extended key
-// (0 and its scan code).
+// Waits for one key press and takes it.
 void WaitForKeyPress();
 
 constexpr std::string_view kPressAnyKey = "<<< Press Any Key To Continue >>>";

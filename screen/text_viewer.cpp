@@ -24,17 +24,6 @@ constexpr int kWheelLines = 3;        // lines per step of the mouse wheel
 constexpr int kStatusWidth = 34;      // the position field on the bottom frame
 constexpr std::size_t kMaxFind = 60;  // characters of a search text
 
-// Waits for one key; gives the character, or 256 + the scan code of an
-// extended key.
-int NextKey() {
-  int k = host::ReadKey();
-  return k == 0 ? 256 + host::ReadKey() : k;
-}
-
-constexpr int Ext(uint8_t scan) {
-  return 256 + scan;
-}
-
 // A small framed window over the viewer with lines in it; closed by the
 // caller.
 void OpenBox(int height, int width) {
@@ -63,7 +52,7 @@ std::optional<std::string> AskText(std::string_view question, const std::string&
                                         : 0);
     in.Put(1, field, shown, attr);
     Screen().SetCursor(in.top, in.left + field - 1 + static_cast<int>(shown.size()));
-    int k = NextKey();
+    const int k = host::ReadKey().Code();
     if (k == key::kEsc) break;
     if (k == key::kEnter) {
       if (text.empty() && !last.empty()) text = last;
@@ -72,7 +61,7 @@ std::optional<std::string> AskText(std::string_view question, const std::string&
     }
     if (k == key::kBackspace || k == 127) {
       if (!text.empty()) text.pop_back();
-    } else if (k >= 32 && k < 256 && text.size() < kMaxFind) {
+    } else if (k >= 32 && k < key::kExtended && text.size() < kMaxFind) {
       text += static_cast<char>(k);
     }
   }
@@ -123,7 +112,7 @@ class Viewer {
         redraw = Follow();
         continue;
       }
-      const host::Input in = NextKeyOrMouse();
+      const host::Input in = host::ReadInput();
       if (in.IsMouse()) {
         // The wheel scrolls as a terminal's own does, three lines a step.
         const bool up = in.mouse.kind == MouseEvent::Kind::kWheelUp;
@@ -135,8 +124,8 @@ class Viewer {
         name_ = file_.LookAtName();
         continue;
       }
-      if (in.key == key::kEsc) return {};
-      Act(in.key);
+      if (in.key == Key::Character(key::kEsc)) return {};
+      Act(in.key.Code());
       name_ = file_.LookAtName();
     }
   }
@@ -255,43 +244,43 @@ class Viewer {
 
   void Act(int k) {
     switch (k) {
-      case Ext(key::kUp):
+      case key::kExtended + key::kUp:
         Up();
         break;
-      case Ext(key::kDown):
+      case key::kExtended + key::kDown:
       case key::kEnter:
         Down();
         break;
-      case Ext(key::kPgUp):
+      case key::kExtended + key::kPgUp:
         for (int i = 0; i < in_.rows && Up();) ++i;
         break;
-      case Ext(key::kPgDn):
+      case key::kExtended + key::kPgDn:
       case ' ':
         for (int i = 0; i < in_.rows && Down();) ++i;
         break;
-      case Ext(key::kHome):
+      case key::kExtended + key::kHome:
         ToStart();
         left_ = 0;
         break;
-      case Ext(key::kEnd):
+      case key::kExtended + key::kEnd:
         ToEnd();
         break;
-      case Ext(key::kLeft):
+      case key::kExtended + key::kLeft:
         left_ = std::max(0, left_ - kSideStep);
         break;
-      case Ext(key::kRight):
+      case key::kExtended + key::kRight:
         if (left_ + in_.cols < widest_) left_ += kSideStep;
         break;
-      case Ext(key::kF5):
+      case key::kExtended + key::kF5:
       case '/':
         Find(true);
         break;
-      case Ext(key::kF6):
+      case key::kExtended + key::kF6:
       case 'n':
       case 'N':
         Find(false);
         break;
-      case Ext(key::kF1):
+      case key::kExtended + key::kF1:
         Help();
         break;
       default:

@@ -444,8 +444,7 @@ int StartChild(const ChildStart& start, int& start_error) {
 
 void PauseForKey(std::string_view pause_line) {
   crt::Write(pause_line);
-  // One key press, also when it is an extended one (0 and its scan code).
-  if (crt::ReadKey() == 0 && crt::KeyPressed()) crt::ReadKey();
+  host::ReadKey();
 }
 
 int Exec(std::string_view program, std::string_view tail) {

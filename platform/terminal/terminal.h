@@ -73,7 +73,7 @@ class TerminalDevice : public Device {
   void Present(const ScreenMemory& screen) override;
   bool WaitKey(int timeout_ms) override;
   bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, bool mouse_too) override;
-  int TakeKey() override;
+  Key TakeKey() override;
   bool WaitInput(int timeout_ms) override;
   bool TakeMouse(MouseEvent& event) override;
   void HoldMouse(bool hold) override;

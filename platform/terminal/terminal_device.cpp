@@ -648,8 +648,8 @@ bool TerminalDevice::Impl::WaitFor(int timeout_ms, bool (KeyDecoder::*ready)() c
 
 bool TerminalDevice::WaitKey(int timeout_ms) {
   // A reader of keys alone has to wait: the mouse goes to the terminal's
-  // own selecting and wheel. A mere look for a key (no wait), or the second
-  // byte of an extended key, changes nothing.
+  // own selecting and wheel. A mere look for a key (no wait) changes
+  // nothing.
   if (timeout_ms != 0 && !impl_->decoder.HasKey()) impl_->mouse_read = false;
   return impl_->WaitFor(timeout_ms, &KeyDecoder::HasKey);
 }
@@ -661,8 +661,8 @@ bool TerminalDevice::WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, b
                         &readable);
 }
 
-int TerminalDevice::TakeKey() {
-  return impl_->decoder.TakeKey();
+Key TerminalDevice::TakeKey() {
+  return impl_->decoder.TakeKey().value_or(Key());
 }
 
 bool TerminalDevice::WaitInput(int timeout_ms) {
@@ -734,14 +734,14 @@ class TerminalDevice::HandOver : public HandedOver {
   void Clear() override {
     if (d_.suspended) d_.WriteNow(d_.caps.clear);
   }
-  int ReadKey() override;
+  Key ReadKey() override;
 
  private:
   Impl& d_;
   bool owner_;
 };
 
-int TerminalDevice::HandOver::ReadKey() {
+Key TerminalDevice::HandOver::ReadKey() {
   if (!d_.suspended) return HandedOver::ReadKey();
   termios saved{};
   bool have = tcgetattr(d_.fd, &saved) == 0;
@@ -757,9 +757,7 @@ int TerminalDevice::HandOver::ReadKey() {
     tcsetattr(d_.fd, TCSANOW, &saved);
     g_restore.pause_armed = 0;
   }
-  int k = d_.decoder.TakeKey();
-  if (k == 0 && d_.decoder.HasKey()) d_.decoder.TakeKey();
-  return k;
+  return d_.decoder.TakeKey().value_or(Key());
 }
 
 std::unique_ptr<HandedOver> TerminalDevice::Suspend() {

@@ -58,7 +58,7 @@ void ShowList(const std::vector<std::string>& lines, std::string_view footer) {
     switch (k) {
       case key::kEsc:
         return;
-      case editor::kExtended + key::kF7: {
+      case key::kExtended + key::kF7: {
         std::size_t next = 0;
         PrintOutcome outcome = PrintLines(
             [&](std::string& line) {

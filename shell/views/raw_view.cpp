@@ -42,13 +42,13 @@ std::optional<long> AskNumber(int row, std::string_view prompt, long min, long m
 std::optional<std::string> NeedsLayout(int k, std::string_view section) {
   std::string_view doing;
   switch (k) {
-    case editor::kExtended + key::kF2:
+    case key::kExtended + key::kF2:
       doing = "Adding";
       break;
-    case editor::kExtended + key::kF5:
+    case key::kExtended + key::kF5:
       doing = "Locating";
       break;
-    case editor::kExtended + key::kF7:
+    case key::kExtended + key::kF7:
       doing = "Printing";
       break;
     default:
@@ -116,7 +116,7 @@ void MissingLayout(std::string_view section) {
     WriteRow(10, " F1 Help   Any other key returns");
     int k = editor::NextCommandKey();
     for (;;) {
-      if (k == editor::kExtended + key::kF1) {
+      if (k == key::kExtended + key::kF1) {
         RawViewHelp(name);
       } else if (auto needs = NeedsLayout(k, name)) {
         WriteRow(12, *needs);
@@ -193,30 +193,30 @@ void RunRawView(std::string_view dos_name, std::size_t record_size, std::size_t 
       continue;
     }
     switch (k) {
-      case editor::kExtended + key::kF1:
+      case key::kExtended + key::kF1:
         RawViewHelp(section);
         break;
       case key::kEsc:
         crt::ClrScr();
         return;
-      case editor::kExtended + key::kPgDn:
+      case key::kExtended + key::kPgDn:
         ++index;
         scroll = 0;
         break;
-      case editor::kExtended + key::kPgUp:
+      case key::kExtended + key::kPgUp:
         --index;
         scroll = 0;
         break;
-      case editor::kExtended + key::kHome:
+      case key::kExtended + key::kHome:
         index = 0;
         break;
-      case editor::kExtended + key::kEnd:
+      case key::kExtended + key::kEnd:
         index = count - 1;
         break;
-      case editor::kExtended + key::kDown:
+      case key::kExtended + key::kDown:
         ++scroll;
         break;
-      case editor::kExtended + key::kUp:
+      case key::kExtended + key::kUp:
         --scroll;
         break;
       default:

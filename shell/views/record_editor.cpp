@@ -198,7 +198,7 @@ class RecordEditor {
       if (current_ < top_) top_ = current_;
       if (current_ >= top_ + ListRows()) top_ = current_ - ListRows() + 1;
       DrawList(count);
-      const host::Input input = NextKeyOrMouse();
+      const host::Input input = host::ReadInput();
       message_.clear();
       // A click on a key of the window's hint is that key.
       const int k = input.IsMouse() ? FrameHintKey(input.mouse) : editor::CommandKeyOf(input.key);
@@ -215,16 +215,16 @@ class RecordEditor {
         case key::kEnter:
           if (count > 0) Form(current_);
           break;
-        case editor::kExtended + key::kF1:
+        case key::kExtended + key::kF1:
           Help();
           break;
-        case editor::kExtended + key::kF2:
+        case key::kExtended + key::kF2:
           if (long added = Add([&] { DrawList(store_.Count()); }); added >= 0) Form(added);
           break;
-        case editor::kExtended + key::kF5:
+        case key::kExtended + key::kF5:
           Locate();
           break;
-        case editor::kExtended + key::kF7:
+        case key::kExtended + key::kF7:
           Print(count);
           break;
         default:
@@ -545,24 +545,24 @@ class RecordEditor {
       } else if (k == '-' && !options_.single_record) {
         index = index == 0 ? count - 1 : index - 1;
         current_ = index;
-      } else if (k == editor::kExtended + key::kPgDn) {
+      } else if (k == key::kExtended + key::kPgDn) {
         page = std::min(page + 1, Pages() - 1);
-      } else if (k == editor::kExtended + key::kPgUp) {
+      } else if (k == key::kExtended + key::kPgUp) {
         page = std::max(page - 1, 0);
-      } else if (k == editor::kExtended + key::kF1) {
+      } else if (k == key::kExtended + key::kF1) {
         Help();
-      } else if (k == editor::kExtended + key::kF2 && !options_.single_record) {
+      } else if (k == key::kExtended + key::kF2 && !options_.single_record) {
         if (long added = Add([&] { DrawForm(index, count, record, page); }); added >= 0) {
           index = added;
           page = 0;
         }
-      } else if (k == editor::kExtended + key::kF5 && !options_.single_record) {
+      } else if (k == key::kExtended + key::kF5 && !options_.single_record) {
         current_ = index;
         if (Locate()) {
           index = current_;
           page = 0;
         }
-      } else if (k == editor::kExtended + key::kF7) {
+      } else if (k == key::kExtended + key::kF7) {
         if (options_.single_record) {
           PrintRecord(index, count, record);
         } else {

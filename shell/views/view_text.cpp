@@ -44,22 +44,22 @@ std::optional<std::string> AskRow(int row, std::string_view prompt) {
 
 bool MoveInList(int k, long page, long last, long& position) {
   switch (k) {
-    case editor::kExtended + key::kUp:
+    case key::kExtended + key::kUp:
       --position;
       return true;
-    case editor::kExtended + key::kDown:
+    case key::kExtended + key::kDown:
       ++position;
       return true;
-    case editor::kExtended + key::kPgUp:
+    case key::kExtended + key::kPgUp:
       position -= page;
       return true;
-    case editor::kExtended + key::kPgDn:
+    case key::kExtended + key::kPgDn:
       position += page;
       return true;
-    case editor::kExtended + key::kHome:
+    case key::kExtended + key::kHome:
       position = 0;
       return true;
-    case editor::kExtended + key::kEnd:
+    case key::kExtended + key::kEnd:
       position = last;
       return true;
     default:

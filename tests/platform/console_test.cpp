@@ -119,6 +119,25 @@ TEST_F(ConsoleTest, ReadKeyWithNoKeysLeftThrowsInsteadOfHanging) {
   EXPECT_THROW(crt::ReadKey(), OutOfKeys);
 }
 
+// As DOS reads keys: 0, then the scan code, which KeyPressed announces; a
+// scan code not yet read goes with the device it came from.
+TEST_F(ConsoleTest, ReadKeyGivesAnExtendedKeyAsZeroThenItsScanCode) {
+  host_.device.TypeExtended(key::kF1);
+  host_.device.Type("k");
+  EXPECT_EQ(crt::ReadKey(), 0);
+  EXPECT_TRUE(crt::KeyPressed());
+  EXPECT_EQ(crt::ReadKey(), key::kF1);
+  EXPECT_EQ(crt::ReadKey(), 'k');
+  EXPECT_FALSE(crt::KeyPressed());
+  host_.device.TypeExtended(key::kUp);
+  EXPECT_EQ(crt::ReadKey(), 0);
+  {
+    HeadlessHost other;
+    other.device.Type("z");
+    EXPECT_EQ(crt::ReadKey(), 'z');
+  }
+}
+
 TEST_F(ConsoleTest, KeyPressedAnswersWhileTheTimerTicks) {
   struct Counter : TickSink {
     void Tick() override { ++ticks; }

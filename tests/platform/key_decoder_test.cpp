@@ -10,9 +10,14 @@
 namespace bwq {
 namespace {
 
+// The keys as DOS reads them: an extended key as 0 and its scan code.
 std::vector<int> Keys(KeyDecoder& d) {
   std::vector<int> out;
-  while (d.HasKey()) out.push_back(d.TakeKey());
+  while (d.HasKey()) {
+    const Key k = *d.TakeKey();
+    out.push_back(k.Char());
+    if (k.IsExtended()) out.push_back(k.Scan());
+  }
   return out;
 }
 
@@ -191,7 +196,6 @@ TEST(KeyDecoder, CtrlLAsksForARepaintOnceAndIsNoKey) {
 std::string Inputs(KeyDecoder& d) {
   std::string out;
   MouseEvent m;
-  bool scan = false;
   while (d.HasInput()) {
     if (!out.empty()) out += ' ';
     if (d.TakeMouse(m)) {
@@ -201,10 +205,11 @@ std::string Inputs(KeyDecoder& d) {
                                                       : kButtons[m.button];
       out += "@" + std::to_string(m.row) + "," + std::to_string(m.col);
     } else {
-      int k = d.TakeKey();
-      const bool character = !scan && k > 0x20 && k < 0x7F;
-      out += character ? std::string(1, static_cast<char>(k)) : "#" + std::to_string(k);
-      scan = !scan && k == 0;
+      const Key k = *d.TakeKey();
+      const int ch = k.Char();
+      const bool character = ch > 0x20 && ch < 0x7F;
+      out += character ? std::string(1, static_cast<char>(ch)) : "#" + std::to_string(ch);
+      if (k.IsExtended()) out += " #" + std::to_string(k.Scan());
     }
   }
   return out;
@@ -315,9 +320,9 @@ TEST(KeyDecoder, ReadersOfKeysPassOverTheMouse) {
   EXPECT_FALSE(d.HasKey());
   d.Add("\x1b[<64;1;1Mz\x1b[<0;2;2M");
   EXPECT_TRUE(d.HasKey());
-  EXPECT_EQ(d.TakeKey(), 'z');
+  EXPECT_EQ(d.TakeKey(), Key::Character('z'));
   EXPECT_FALSE(d.HasKey());
-  EXPECT_EQ(d.TakeKey(), -1);
+  EXPECT_EQ(d.TakeKey(), std::nullopt);
   EXPECT_FALSE(d.HasInput());
   // Events nobody takes are kept only up to a bound.
   for (int i = 0; i < 1000; ++i) d.Add("\x1b[<65;1;1M");

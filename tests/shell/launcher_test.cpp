@@ -35,7 +35,7 @@ class PauseDevice : public RecordingDevice {
     struct Pause : HandedOver {
       Pause(PauseDevice& d, std::unique_ptr<HandedOver> inner)
           : HandedOver(d), device(d), counted(std::move(inner)) {}
-      int ReadKey() override {
+      Key ReadKey() override {
         device.paused_screens.emplace_back(Screen().Data(), Screen().Data() + Screen().Size());
         return counted->ReadKey();
       }
@@ -44,8 +44,8 @@ class PauseDevice : public RecordingDevice {
     };
     return std::make_unique<Pause>(*this, RecordingDevice::Suspend());
   }
-  // The screen as each key byte was taken.
-  int TakeKey() override {
+  // The screen as each key was taken.
+  Key TakeKey() override {
     key_screens.emplace_back(Screen().Data(), Screen().Data() + Screen().Size());
     return RecordingDevice::TakeKey();
   }
@@ -276,10 +276,10 @@ TEST_F(LauncherTest, MenuScreenAfterARunIsTheScreenBeforeIt) {
   Start();
   EXPECT_FALSE(RunMenu(UserProgramsMenu, kDown + "\r" + kEsc));
   ASSERT_EQ(runs.size(), 1u);
-  // Down is two key bytes; then Enter before the run and Esc after it.
-  ASSERT_EQ(pause_device.key_screens.size(), 4u);
-  const std::vector<uint8_t>& before = pause_device.key_screens[2];
-  const std::vector<uint8_t>& after = pause_device.key_screens[3];
+  // Down; then Enter before the run and Esc after it.
+  ASSERT_EQ(pause_device.key_screens.size(), 3u);
+  const std::vector<uint8_t>& before = pause_device.key_screens[1];
+  const std::vector<uint8_t>& after = pause_device.key_screens[2];
   EXPECT_EQ(Cells(before, 4, 31, 13), "< Your Prgs >");
   EXPECT_EQ(before, after);
   // The clock stayed off: its cells are the window's, not digits.

@@ -32,8 +32,10 @@ bool HeadlessDevice::Wait(int timeout_ms, bool mouse_too) {
       return false;
     }
     Item& front = keys_.front();
-    if (front.key >= 0 || (front.key == kMouse && mouse_too)) return true;
-    if (front.key == kMouse) {
+    if (front.kind == Item::Kind::kKey || (front.kind == Item::Kind::kMouse && mouse_too)) {
+      return true;
+    }
+    if (front.kind == Item::Kind::kMouse) {
       ++mouse_dropped;
       keys_.pop_front();
       continue;
@@ -52,7 +54,7 @@ bool HeadlessDevice::Wait(int timeout_ms, bool mouse_too) {
 
 void HeadlessDevice::Idle(int ms) {
   time_.now_ms += ms;
-  while (ms > 0 && !keys_.empty() && keys_.front().key == kPause) {
+  while (ms > 0 && !keys_.empty() && keys_.front().kind == Item::Kind::kPause) {
     Item& front = keys_.front();
     int used = std::min(ms, front.pause_ms);
     front.pause_ms -= used;
@@ -61,19 +63,19 @@ void HeadlessDevice::Idle(int ms) {
   }
 }
 
-int HeadlessDevice::TakeKey() {
-  while (!keys_.empty() && keys_.front().key == kMouse) {
+Key HeadlessDevice::TakeKey() {
+  while (!keys_.empty() && keys_.front().kind == Item::Kind::kMouse) {
     ++mouse_dropped;
     keys_.pop_front();
   }
-  if (keys_.empty() || keys_.front().key < 0) throw OutOfKeys{};
-  int key = keys_.front().key;
+  if (keys_.empty() || keys_.front().kind != Item::Kind::kKey) throw OutOfKeys{};
+  const Key key = keys_.front().key;
   keys_.pop_front();
   return key;
 }
 
 bool HeadlessDevice::TakeMouse(MouseEvent& event) {
-  if (keys_.empty() || keys_.front().key != kMouse) return false;
+  if (keys_.empty() || keys_.front().kind != Item::Kind::kMouse) return false;
   event = keys_.front().mouse;
   keys_.pop_front();
   return true;
@@ -93,7 +95,7 @@ void HeadlessDevice::Click(int row, int col, int button) {
   e.button = button;
   e.row = row;
   e.col = col;
-  keys_.push_back({kMouse, 0, e});
+  keys_.push_back({Item::Kind::kMouse, Key(), 0, e});
 }
 
 void HeadlessDevice::Wheel(int row, int col, bool up) {
@@ -101,20 +103,26 @@ void HeadlessDevice::Wheel(int row, int col, bool up) {
   e.kind = up ? MouseEvent::Kind::kWheelUp : MouseEvent::Kind::kWheelDown;
   e.row = row;
   e.col = col;
-  keys_.push_back({kMouse, 0, e});
+  keys_.push_back({Item::Kind::kMouse, Key(), 0, e});
 }
 
 void HeadlessDevice::Type(const std::string& bytes) {
-  for (char c : bytes) keys_.push_back({static_cast<uint8_t>(c), 0, {}});
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (b == 0 && i + 1 < bytes.size()) {
+      TypeExtended(static_cast<uint8_t>(bytes[++i]));
+    } else {
+      keys_.push_back({Item::Kind::kKey, Key::Character(b), 0, {}});
+    }
+  }
 }
 
 void HeadlessDevice::TypeExtended(uint8_t scan) {
-  keys_.push_back({0, 0, {}});
-  keys_.push_back({scan, 0, {}});
+  keys_.push_back({Item::Kind::kKey, Key::Extended(scan), 0, {}});
 }
 
 void HeadlessDevice::TypePause(int ms) {
-  keys_.push_back({kPause, ms, {}});
+  keys_.push_back({Item::Kind::kPause, Key(), ms, {}});
 }
 
 HeadlessHost::HeadlessHost() {

@@ -27,7 +27,7 @@ class HeadlessDevice : public Device {
   explicit HeadlessDevice(VirtualTime& time) : time_(time) {}
   void Present(const ScreenMemory&) override { ++presents; }
   bool WaitKey(int timeout_ms) override;
-  int TakeKey() override;
+  Key TakeKey() override;
   bool WaitInput(int timeout_ms) override;
   bool TakeMouse(MouseEvent& event) override;
   void HoldMouse(bool hold) override;
@@ -36,9 +36,10 @@ class HeadlessDevice : public Device {
   // Counts hand-overs, and their ends as resumes.
   std::unique_ptr<HandedOver> Suspend() override;
 
-  // Queues bytes as typed; "\r" is Enter, "\x1b" Esc.
+  // Queues bytes as typed, a key each; "\r" is Enter, "\x1b" Esc, and 0
+  // followed by a scan code the extended key, as DOS reads it.
   void Type(const std::string& bytes);
-  // Queues an extended key: 0 then the scan code.
+  // Queues an extended key.
   void TypeExtended(uint8_t scan);
   // Queues a pause: the key after it arrives ms later.
   void TypePause(int ms);
@@ -56,10 +57,10 @@ class HeadlessDevice : public Device {
   int mouse_dropped = 0;  // mouse events passed over by readers of keys
 
  private:
-  static constexpr int kPause = -1, kMouse = -2;
   struct Item {
-    int key;  // kPause, kMouse or a key byte
-    int pause_ms;
+    enum class Kind : uint8_t { kKey, kPause, kMouse } kind = Kind::kKey;
+    Key key;
+    int pause_ms = 0;
     MouseEvent mouse;
   };
   // WaitKey and WaitInput.

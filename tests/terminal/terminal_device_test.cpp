@@ -187,11 +187,11 @@ TEST_F(TerminalDeviceTest, MouseReportsAreInputForTheMenusOnly) {
   ASSERT_TRUE(in.IsMouse());
   EXPECT_EQ(in.mouse, (MouseEvent{MouseEvent::Kind::kPress, MouseEvent::kLeft, 3, 5}));
   in = host::ReadInput();
-  EXPECT_EQ(in.key, 'x');
+  EXPECT_EQ(in.key, Key::Character('x'));
   // A reader of keys passes reports over, also one put back for a menu.
   host::UnreadMouse(MouseEvent{});
   Type("\x1b[<65;1;1My");
-  EXPECT_EQ(host::ReadKey(), 'y');
+  EXPECT_EQ(host::ReadKey(), Key::Character('y'));
   EXPECT_FALSE(host::KeyPressed());
 }
 
