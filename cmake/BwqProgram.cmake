@@ -1,25 +1,29 @@
-# bwq_add_program(<library> <program> [<subfolder>...])
+# bwq_add_program(<library> <program> [SUBDIRS <subfolder>...]
+#                 [PUBLIC <lib>...] [PRIVATE <lib>...] [MAIN <lib>...])
 #
 # One of the three programs, from the folder that calls it: its logic as the
 # static library <library> (every .cpp of the folder and of the subfolders
 # named, but main.cpp and fuzz targets), so tests can drive it headless, and
 # the program <program> from main.cpp, which only puts it on the terminal.
+# The library links the libraries whose headers it includes: PUBLIC those
+# its own headers include, PRIVATE those only its sources do; main.cpp links
+# the library, the terminal and those named after MAIN.
 function(bwq_add_program library program)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;PUBLIC;PRIVATE;MAIN" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(patterns ${dir}/*.cpp)
-  foreach(sub IN LISTS ARGN)
+  foreach(sub IN LISTS ARG_SUBDIRS)
     list(APPEND patterns ${dir}/${sub}/*.cpp)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   list(FILTER sources EXCLUDE REGEX "(main|_fuzzer)\\.cpp$")
-  if(sources)
-    add_library(${library} STATIC ${sources})
-    target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${library} PUBLIC bwq_screen bwq_platform bwq_common)
-  endif()
+  add_library(${library} STATIC ${sources})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+  bwq_expose_headers(${library} ${folder})
+  target_link_libraries(${library} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   if(EXISTS ${dir}/main.cpp AND TARGET bwq_terminal)
     add_executable(${program} main.cpp)
-    target_link_libraries(${program} PRIVATE ${library} bwq_terminal)
+    target_link_libraries(${program} PRIVATE ${library} bwq_terminal ${ARG_MAIN})
     # All three programs side by side, so the shell finds its companions.
     bwq_install_program(${program})
   endif()
