@@ -18,8 +18,10 @@
 //     writing the same bytes in raw mode (and dialog --menu);
 //   - the last page of logs of 1 MiB to 1 GiB, from Enter on the entry until
 //     the last line is on the screen, warm and cold (the log evicted from
-//     the page cache first), beside G in a running less and less +G from
-//     its start; and the shell's peak resident memory after paging.
+//     the page cache first), beside less +G from its start (the goal: no
+//     slower than its first paint, and flat from the smallest log to the
+//     largest) and, like for like, beside G in a running less; and the
+//     shell's peak resident memory after paging.
 //
 //   floor_bench [--rounds N] [--copy-mib M] [--records R] [--log-mib A,B,..]
 //               [--only down|last-page|follow|copy|locate|start-up]
@@ -389,6 +391,9 @@ int main(int argc, char** argv) {
   if (run("last-page")) {
     std::fprintf(stderr, "last page...\n");
     const int page_rounds = std::max(3, rounds / 5);
+    // The smallest log's figure and the largest's, warm and cold: the goal
+    // is the same time whatever the size.
+    double smallest[2] = {0, 0}, largest[2] = {0, 0};
     for (long mib : log_mib) {
       const std::string last = WriteLog(board.Log(), mib);
       for (bool cold : {false, true}) {
@@ -434,17 +439,31 @@ int main(int argc, char** argv) {
         }
         const std::string what = "last page of a " + std::to_string(mib) + " MiB log, " +
                                  (cold ? "cold" : "warm") + ": Enter -> shown";
+        const double median = Median(ours);
+        if (mib == log_mib.front()) smallest[cold] = median;
+        largest[cold] = median;
         if (have_less) {
-          Add(what, "G in less", Median(less_g), "ms", Median(ours), 1.1);
-          Note("  the same beside less +G from its start",
-               "less +G " + Format("%.2f ms", Median(less_plus_g)), Format("%.2f ms", Median(ours)),
-               "");
+          // The goal: no slower than less's first paint from its start.
+          Add(what, "less +G from its start", Median(less_plus_g), "ms", median, 1.0);
+          g_table.Note("  the same beside G in a running less",
+                       "G in less " + Format("%.2f ms", Median(less_g)), Format("%.2f ms", median),
+                       Format("%.2fx", median / std::max(Median(less_g), 1e-6)), "none set");
         } else {
-          Note(what, "less not installed", Format("%.2f ms", Median(ours)), "");
+          Note(what, "less not installed", Format("%.2f ms", median), "");
         }
         if (!cold)
           Note("  peak resident memory after paging (VmHWM)", "", std::to_string(peak) + " kB",
                "flat");
+      }
+    }
+    if (log_mib.size() > 1) {
+      for (bool cold : {false, true}) {
+        const std::string sizes =
+            std::to_string(log_mib.back()) + " MiB beside " + std::to_string(log_mib.front());
+        Add(std::string("last page, ") + (cold ? "cold" : "warm") + ": " + sizes + " MiB",
+            std::to_string(log_mib.front()) + " MiB", smallest[cold], "ms", largest[cold], 1.25);
+        g_table.SetLastGoal(largest[cold] <= 1.25 * smallest[cold] ? "flat (<= 1.25x): met"
+                                                                   : "flat (<= 1.25x): NOT met");
       }
     }
     WriteBoardLog(board);

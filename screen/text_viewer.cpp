@@ -385,7 +385,7 @@ class Viewer {
 void ViewTextFile(const std::string& host_path, const ViewerOptions& options) {
   CursorOff();
   dos::TextFile file;
-  std::string why = file.Open(host_path);
+  std::string why = file.Open(host_path, options.start_at_end);
   if (!why.empty()) {
     ShowMessageAndWait({options.name + " cannot be read: " + why + "."});
     return;

@@ -96,8 +96,9 @@ int OpenRegular(const std::string& host_path, int64_t& size, std::string& why) {
 
 }  // namespace
 
-std::string TextFile::Open(const std::string& host_path) {
+std::string TextFile::Open(const std::string& host_path, bool end_next) {
   Close();
+  end_next_ = end_next;
   std::string why;
   int64_t size = 0;
   int fd = OpenRegular(host_path, size, why);
@@ -118,6 +119,12 @@ void TextFile::Adopt(int fd, const std::string& host_path, int64_t size) {
   size_ = end_ = size;
   ctrl_z_ = -1;
   read_error_ = 0;
+  // The end's block, and the one before it for a last page that reaches
+  // back into it, are on their way from the disk while the first is read.
+  if (end_next_ && size_ > kBlock) {
+    const int64_t from = std::max(kBlock, ((size_ - 1) / kBlock - 1) * kBlock);
+    posix_fadvise(fd_, from, size_ - from, POSIX_FADV_WILLNEED);
+  }
   // A Ctrl-Z near the start is known at once (an "empty" text shows so).
   if (size_ > 0) Fetch(0);
 }

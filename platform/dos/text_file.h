@@ -28,8 +28,11 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Opens a host path for reading; "" or why it cannot be read.
-  std::string Open(const std::string& host_path);
+  // Opens a host path for reading; "" or why it cannot be read. The first
+  // block is read at once (a Ctrl-Z near the start is known then); where
+  // the end is to be read next (a log shown from its end), its block is
+  // asked of the disk at the same time.
+  std::string Open(const std::string& host_path, bool end_next = false);
   void Close();
   // Where the text ends: the file's size, or the first Ctrl-Z read so far.
   int64_t End() const { return end_; }
@@ -101,6 +104,7 @@ class TextFile {
   int64_t size_ = 0;
   int64_t end_ = 0;
   int64_t ctrl_z_ = -1;  // the first Ctrl-Z read, -1 for none yet
+  bool end_next_ = false;
   uint64_t clock_ = 0;
   int read_error_ = 0;
   Block blocks_[kBlocks];
