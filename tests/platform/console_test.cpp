@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
+#include "tests/support/fake_dos_clock.h"
 #include "tests/support/headless_host.h"
 #include "tests/support/screen_rows.h"
 
@@ -152,6 +153,26 @@ TEST_F(ConsoleTest, KeyPressedAnswersWhileTheTimerTicks) {
   EXPECT_EQ(crt::ReadKey(), 'k');
   EXPECT_THROW(crt::ReadKey(), OutOfKeys);
   host::StopTicks();
+}
+
+// The host's parts go in together: a clock put in while the timer ticks
+// leaves the ticks running, another device starts afresh without them.
+TEST_F(ConsoleTest, AnotherClockKeepsTheTickAnotherDeviceEndsIt) {
+  struct Counter : TickSink {
+    void Tick() override { ++ticks; }
+    int ticks = 0;
+  } counter;
+  host::StartTicks(&counter);
+  dos::FakeDosClock clock({1991, 3, 5, 2}, {9, 5, 7, 0});
+  host_.UseClock(&clock);
+  EXPECT_EQ(&dos::Clock(), &clock);
+  EXPECT_TRUE(host::TicksRunning());
+  crt::Delay(1000);
+  EXPECT_EQ(counter.ticks, 18);
+  HeadlessDevice other(host_.time);
+  host_.UseDevice(other);
+  EXPECT_FALSE(host::TicksRunning());
+  host_.UseDevice(host_.device);
 }
 
 TEST_F(ConsoleTest, DelayPassesVirtualTime) {
