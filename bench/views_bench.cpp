@@ -1,10 +1,15 @@
 // The record editor and Pack Users on users files of 1 k, 100 k and 1 M
-// records of 256 bytes (headless, on the real file system), each figure
-// beside its anchor in the same rounds:
+// records of 256 bytes (on the real file system), each figure beside its
+// anchor in the same rounds:
 //
 //   views_bench [--records N] [--rounds R]   (default the three sizes, 5
 //                                             rounds; medians)
 //
+//   Enter -> list the shell on an 80x25 xterm-256color pty: Enter on "View/
+//                 Chg Users" in the open "BW Views" menu until the list is on
+//                 the terminal, with the entry's own delays (the backdrop's
+//                 200 ms pause and the window's explosion, seven steps of
+//                 5 ms) told apart from our own work, and the bytes sent
 //   list open     the editor opens the file and draws its list into the
 //                 screen memory (then Esc): our own work only, headless;
 //                 what the user waits from Enter through a terminal adds
@@ -37,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_pty.h"
 #include "bench/bench_table.h"
 #include "common/records.h"
 #include "platform/console.h"
@@ -46,6 +52,7 @@
 #include "shell/views/formats/layout.h"
 #include "shell/views/pack.h"
 #include "shell/views/record_editor.h"
+#include "tests/rig/pty_terminal.h"
 #include "tests/support/headless_host.h"
 
 namespace fs = std::filesystem;
@@ -56,24 +63,25 @@ namespace {
 constexpr std::size_t kRecord = 256;
 constexpr int kKeys = 2000;
 
+// The users file's layout, as the [users] section of BWQuen.ini gives it.
+constexpr std::pair<const char*, const char*> kUsersLayout[] = {
+    {"file", "USERS.BBS"},
+    {"record", "256"},
+    {"key", "Name"},
+    {"deleted", "Deleted"},
+    {"field", "Name, string, 0, 36"},
+    {"field", "City, string, 36, 26"},
+    {"field", "Uploads, uint16, 62"},
+    {"field", "Downloads, uint16, 64"},
+    {"field", "Deleted, flag:0, 66"},
+    {"field", "Balance, real, 67"},
+    {"field", "Last Call, date, 73"},
+};
+
 layout::Layout UsersLayout() {
   layout::LayoutParser p("users", 1);
   int line = 2;
-  for (auto [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"file", "USERS.BBS"},
-           {"record", "256"},
-           {"key", "Name"},
-           {"deleted", "Deleted"},
-           {"field", "Name, string, 0, 36"},
-           {"field", "City, string, 36, 26"},
-           {"field", "Uploads, uint16, 62"},
-           {"field", "Downloads, uint16, 64"},
-           {"field", "Deleted, flag:0, 66"},
-           {"field", "Balance, real, 67"},
-           {"field", "Last Call, date, 73"},
-       }) {
-    p.Add(k, v, line++);
-  }
+  for (auto [k, v] : kUsersLayout) p.Add(k, v, line++);
   auto l = p.Finish();
   if (!l) {
     std::fprintf(stderr, "layout: %s\n", p.Errors().front().what.c_str());
@@ -139,8 +147,95 @@ double ReadAndScan(const std::string& path) {
   });
 }
 
+// --- through a terminal ------------------------------------------------------
+
+// The shell's board: its home C:\BW with the layout in BWQuen.ini, and the
+// users file in the work directory C:\WORK.
+struct Board {
+  fs::path root;
+  fs::path Home() const { return root / "bw"; }
+  fs::path Users() const { return root / "work" / "USERS.BBS"; }
+};
+
+Board MakeBoard(const fs::path& root) {
+  Board b{root};
+  fs::create_directories(b.Home());
+  fs::create_directories(root / "work");
+  std::ofstream mnu(b.Home() / "BWQUEN.MNU", std::ios::binary);
+  for (int i = 0; i < 15; ++i) {
+    const MenuItemRecord item = DefaultMenuItem();
+    mnu.write(reinterpret_cast<const char*>(item.bytes.data()),
+              static_cast<std::streamsize>(item.bytes.size()));
+  }
+  ConfigRecord config = DefaultConfig();
+  config.SetMenuPath("c:\\bw");
+  config.SetWorkPath("c:\\work");
+  std::ofstream(b.Home() / "BWQUEN.CFG", std::ios::binary)
+      .write(reinterpret_cast<const char*>(config.bytes.data()),
+             static_cast<std::streamsize>(config.bytes.size()));
+  std::ofstream ini(b.Home() / "BWQuen.ini");
+  ini << "[users]\n";
+  for (auto [k, v] : kUsersLayout) ini << k << " = " << v << "\n";
+  return b;
+}
+
+// The entry's own delays: the backdrop shows for 200 ms before the editor's
+// window opens, which explodes in seven steps of ExplodeDelay / 100 ms
+// (500 / 100) each.
+constexpr double kEntryDelaysMs = 200 + 7 * 5;
+
+struct Shown {
+  std::vector<double> total_ms, backdrop_ms, bytes;
+};
+
+// Rounds of Enter on "View/Chg Users" until the list of `records` records
+// is on the terminal, then Esc back to the menu; false when the shell did
+// not get there.
+bool EnterToList(const fs::path& shell, const Board& board, long records, int rounds,
+                 Shown& shown) {
+  rig::ProgramOptions o;
+  o.argv = {shell.string()};
+  o.cwd = board.Home().string();
+  o.env = {{"BWQ_DRIVES", "C=" + board.root.string()}, {"SHELL", "/bin/sh"}};
+  rig::PtyTerminal t(o);
+  if (!t.WaitForTextAt(25, 3, "Use <Arrow> keys")) return false;
+  t.SendKey(rig::Key::kEnter);
+  const std::string menu = "Menu of the Brinwold Data Files You can View/Change";
+  if (!t.WaitForText(menu)) return false;
+  const std::string title = " USERS.BBS: " + std::to_string(records) + " records";
+  for (int round = 0; round < rounds; ++round) {
+    bench::Settle(t, 50);
+    const std::size_t b0 = t.BytesReceived();
+    const int64_t t0 = bench::MonotonicNs();
+    t.SendKey(rig::Key::kEnter);
+    if (!t.WaitForText("< MAROWIND SOFTWARE >", 5000)) return false;
+    shown.backdrop_ms.push_back(static_cast<double>(bench::MonotonicNs() - t0) / 1e6);
+    // The key line is the list's lowest row, and the terminal is written
+    // top down.
+    if (!t.WaitUntil([&] { return t.HasText(title) && t.HasText(" Enter Open  F2 Add"); }, 10000)) {
+      std::fprintf(stderr, "the list did not show:\n%s", t.Dump().c_str());
+      return false;
+    }
+    shown.total_ms.push_back(static_cast<double>(bench::MonotonicNs() - t0) / 1e6);
+    shown.bytes.push_back(static_cast<double>(t.BytesReceived() - b0));
+    t.SendKey(rig::Key::kEsc);
+    if (!t.WaitUntil([&] { return !t.HasText(title) && t.HasText(menu); }, 5000)) return false;
+  }
+  return true;
+}
+
 // The figures of one users file of `records` records, into table.
-bool Measure(long records, int rounds, const fs::path& dir, bench::Table& table) {
+bool Measure(long records, int rounds, const fs::path& dir, const fs::path& shell,
+             bench::Table& table) {
+  Shown shown;
+  bool through_pty = false;
+  if (!shell.empty()) {
+    const Board board = MakeBoard(dir / "board");
+    WriteUsers(board.Users().string(), records);
+    through_pty = EnterToList(shell, board, records, std::max(rounds, 5), shown);
+    std::error_code ignored;
+    fs::remove_all(board.root, ignored);
+  }
   const std::string users = (dir / "USERS.BBS").string();
   WriteUsers(users, records);
   const std::string original = (dir / "original").string();
@@ -223,6 +318,18 @@ bool Measure(long records, int rounds, const fs::path& dir, bench::Table& table)
                                            : std::to_string(records / 1000) + " k";
   const auto ms = [](double s) { return bench::Format("%.3f ms", s * 1e3); };
   const auto us = [](double s) { return bench::Format("%.1f us", s * 1e6); };
+  if (through_pty) {
+    const double total = Median(shown.total_ms);
+    table.Note(n + " records: Enter -> list shown, through a pty", "", ms(total / 1e3), "",
+               "none set");
+    table.Note("  of it the entry's backdrop pause and explosion", "", ms(kEntryDelaysMs / 1e3), "",
+               "kept (200 ms + 7 x 5 ms)");
+    table.Note("  of it our own work (timer slack included)", "headless " + ms(Median(opening)),
+               ms((total - kEntryDelaysMs) / 1e3), "", "none set");
+    table.Note("  Enter -> backdrop shown", "", ms(Median(shown.backdrop_ms) / 1e3), "", "");
+    table.Note("  bytes sent, Enter -> list shown", "",
+               bench::Format("%.0f B", Median(shown.bytes)), "", "");
+  }
   table.Note(n + " records: list open, headless", "", ms(Median(opening)), "", "(our work alone)");
   table.Note("  key @ 1", "", us(Median(first)), "", "");
   table.Note("  key @ " + std::to_string(records), "", us(Median(last)), "", "");
@@ -253,11 +360,17 @@ int main(int argc, char** argv) {
   const fs::path dir = pattern;
   const fs::path saved = fs::current_path();
   fs::current_path(dir);
+  // The shell beside the benchmarks, for the figures through a terminal.
+  fs::path shell = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "bwquen35";
+  if (!fs::exists(shell)) {
+    std::fprintf(stderr, "%s not built: nothing through a terminal\n", shell.c_str());
+    shell.clear();
+  }
   bench::Table table;
   bool ok = true;
   for (long records : sizes) {
     std::fprintf(stderr, "%ld records...\n", records);
-    ok = ok && Measure(records, rounds, dir, table);
+    ok = ok && Measure(records, rounds, dir, shell, table);
   }
   std::printf(
       "views_bench: %u cores, %d rounds (medians), records of %zu bytes, release build "
