@@ -9,7 +9,9 @@
 //                 Chg Users" in the open "BW Views" menu until the list is on
 //                 the terminal, with the entry's own delays (the backdrop's
 //                 200 ms pause and the window's explosion, seven steps of
-//                 5 ms) told apart from our own work, and the bytes sent
+//                 5 ms) told apart from our own work, and the bytes sent;
+//                 then F5 for the last record's name, Enter until its row
+//                 is in the list
 //   list open     the editor opens the file and draws its list into the
 //                 screen memory (then Esc): our own work only, headless;
 //                 what the user waits from Enter through a terminal adds
@@ -185,7 +187,7 @@ Board MakeBoard(const fs::path& root) {
 constexpr double kEntryDelaysMs = 200 + 7 * 5;
 
 struct Shown {
-  std::vector<double> total_ms, backdrop_ms, bytes;
+  std::vector<double> total_ms, backdrop_ms, bytes, locate_ms;
 };
 
 // Rounds of Enter on "View/Chg Users" until the list of `records` records
@@ -218,6 +220,21 @@ bool EnterToList(const fs::path& shell, const Board& board, long records, int ro
     }
     shown.total_ms.push_back(static_cast<double>(bench::MonotonicNs() - t0) / 1e6);
     shown.bytes.push_back(static_cast<double>(t.BytesReceived() - b0));
+    // F5 for the last record's name, from Enter on the typed name until its
+    // row is in the list.
+    const std::string n = std::to_string(records);
+    t.SendKey(rig::Key::kF5);
+    if (!t.WaitForText(" Locate Name:")) return false;
+    t.Send("User Number " + n);
+    if (!t.WaitForText("User Number " + n)) return false;
+    bench::Settle(t, 20);
+    const int64_t t1 = bench::MonotonicNs();
+    t.Send("\r");
+    if (!t.WaitForText(n + "  User Number " + n, 10000)) {
+      std::fprintf(stderr, "the located record did not show:\n%s", t.Dump().c_str());
+      return false;
+    }
+    shown.locate_ms.push_back(static_cast<double>(bench::MonotonicNs() - t1) / 1e6);
     t.SendKey(rig::Key::kEsc);
     if (!t.WaitUntil([&] { return !t.HasText(title) && t.HasText(menu); }, 5000)) return false;
   }
@@ -335,6 +352,13 @@ bool Measure(long records, int rounds, const fs::path& dir, const fs::path& shel
   table.Note("  key @ " + std::to_string(records), "", us(Median(last)), "", "");
   table.Add("  locate the last record", "read + memchr", Median(floor) * 1e3, "ms",
             Median(locate_last) * 1e3, 2.0);
+  if (through_pty) {
+    const double pty_ms = Median(shown.locate_ms);
+    table.Note("  the same through the pty, Enter -> shown",
+               "read + memchr " + bench::Format("%.2f ms", Median(floor) * 1e3),
+               bench::Format("%.2f ms", pty_ms),
+               bench::Format("%.2fx", pty_ms / (Median(floor) * 1e3)), "none set");
+  }
   table.Add("  locate a name no record holds", "read + memchr", Median(floor) * 1e3, "ms",
             Median(locate_none) * 1e3, 2.0);
   table.Note("  pack, count included", "cp + fsync " + ms(Median(cp_sync)), ms(Median(pack)),
