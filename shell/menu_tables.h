@@ -82,7 +82,7 @@ struct ViewEntry {
   ViewMode mode = ViewMode::kEdit;  // for the record editor
   EntryRoutine<ViewEntry> run = {};
 };
-// Tests may put routines of their own in.
+// Tests may put routines of their own in (and the rows back after).
 extern std::span<ViewEntry> ViewsEntries;
 
 // "BW Logs": every entry runs in the full-screen log window with LogTitle
@@ -101,7 +101,7 @@ struct LogEntry {
   bool from_the_end = false;            // shown on its last page first
   EntryRoutine<LogEntry> run = {};
 };
-// Tests may put routines of their own in.
+// Tests may put routines of their own in (and the rows back after).
 extern std::span<LogEntry> LogsEntries;
 
 }  // namespace bwq::shell

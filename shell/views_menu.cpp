@@ -220,6 +220,12 @@ void RunViewEntry(const ViewEntry& entry) {
   ClockOn(kClockPlace.column, kClockPlace.row);
 }
 
+// The height of a menu's window that holds an inner row for each entry.
+template <typename Entry>
+int InnerRowEach(std::span<Entry> rows) {
+  return static_cast<int>(rows.size()) + 2;
+}
+
 }  // namespace
 
 void ViewsMenu() {
@@ -229,7 +235,7 @@ void ViewsMenu() {
       .prompt_attr = 10,
       .window = {.row = 4,
                  .col = 3,
-                 .height = 12,
+                 .height = InnerRowEach(ViewsEntries),
                  .width = 21,
                  .text = MakeAttr(14, 1),
                  .frame = MakeAttr(14, 4),
@@ -248,7 +254,7 @@ void LogsMenu() {
       .prompt_attr = 12,
       .window = {.row = 4,
                  .col = 38,
-                 .height = 14,
+                 .height = InnerRowEach(LogsEntries),
                  .width = 28,
                  .text = MakeAttr(14, 0),
                  .frame = MakeAttr(14, 1),

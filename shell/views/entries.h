@@ -2,8 +2,6 @@
 // rows (shell/menu_tables.h) name.
 #pragma once
 
-#include <string_view>
-
 #include "shell/menu_tables.h"
 
 namespace bwq::shell::views {

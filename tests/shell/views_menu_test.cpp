@@ -308,6 +308,36 @@ TEST_F(ViewsMenuTest, UsersEditorOpensTwoHundredMillisecondsAfterTheBackdrop) {
   EXPECT_LT(backdrop, growing);
 }
 
+// Each menu's window holds its items on its inner rows: "BW Views" on rows
+// 4 to 15, columns 3 to 23; "BW Logs" on rows 4 to 17, columns 38 to 65.
+TEST_F(ViewsMenuTest, EachMenusWindowHoldsItsItems) {
+  struct Case {
+    Menu menu;
+    std::string title;
+    int bottom, left, right;
+    std::string corners;  // top left, bottom left, bottom right
+  };
+  const Case cases[] = {
+      {Menu::kViews, "< Brinwold Views >", 15, 3, 23, "╒╘╛"},
+      {Menu::kLogs, "< Brinwold Logs >", 17, 38, 65, "╔╚╝"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    device.frames.clear();
+    device.Type("\x1b");
+    if (c.menu == Menu::kViews) {
+      shell::ViewsMenu();
+    } else {
+      shell::LogsMenu();
+    }
+    const Frame* shown = device.Find([&](const Frame& f) { return f.Shows(4, c.title); });
+    ASSERT_NE(shown, nullptr);
+    auto glyph = [&](int row, int col) { return Cp437ToUtf8(shown->Text(row, col, 1)); };
+    EXPECT_EQ(glyph(4, c.left) + glyph(c.bottom, c.left) + glyph(c.bottom, c.right), c.corners);
+    EXPECT_NE(glyph(c.bottom + 1, c.left), glyph(c.bottom, c.left));
+  }
+}
+
 TEST_F(ViewsMenuTest, LogsMenuKeepsTheClockOffUntilItIsLeft) {
   device.frames.clear();
   // A running clock would repaint its cells over the menu window during the
