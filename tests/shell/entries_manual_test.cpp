@@ -1,5 +1,5 @@
 // The manual's lists of the "BW Logs" keys and the views' sections of
-// BWQuen.ini follow the entries' rows.
+// BWQuen.ini (and the README's list of sections) follow the entries' rows.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,8 +13,8 @@
 namespace bwq::shell {
 namespace {
 
-std::string Manual() {
-  std::ifstream in(std::string(BWQ_SOURCE_DIR) + "/man/bwquen35.1");
+std::string Document(const char* path) {
+  std::ifstream in(std::string(BWQ_SOURCE_DIR) + "/" + path);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -31,7 +31,7 @@ bool HasWord(const std::string& text, std::string_view word) {
 }
 
 TEST(EntriesManualTest, NamesEveryLogKeyDefaultFileAndLayoutSection) {
-  const std::string manual = Manual();
+  const std::string manual = Document("man/bwquen35.1");
   ASSERT_FALSE(manual.empty());
   for (const LogEntry& e : LogsEntries) {
     SCOPED_TRACE(std::string(e.label));
@@ -41,6 +41,15 @@ TEST(EntriesManualTest, NamesEveryLogKeyDefaultFileAndLayoutSection) {
   for (const ViewEntry& e : ViewsEntries) {
     SCOPED_TRACE(std::string(e.label));
     EXPECT_TRUE(HasWord(manual, "[" + std::string(e.section) + "]")) << e.section;
+  }
+}
+
+TEST(EntriesManualTest, TheReadmeNamesEveryLayoutSection) {
+  const std::string readme = Document("README.md");
+  ASSERT_FALSE(readme.empty());
+  for (const ViewEntry& e : ViewsEntries) {
+    SCOPED_TRACE(std::string(e.label));
+    EXPECT_TRUE(HasWord(readme, "`[" + std::string(e.section) + "]`")) << e.section;
   }
 }
 
