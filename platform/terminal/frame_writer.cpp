@@ -28,6 +28,10 @@ std::string SgrParam(std::string_view seq) {
   return inner.empty() ? "0" : std::string(inner);
 }
 
+bool BySize(const std::string& a, const std::string& b) {
+  return a.size() < b.size();
+}
+
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   out.reserve(s.size() * static_cast<std::size_t>(n));
@@ -105,7 +109,8 @@ std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd) {
            {&c.cnorm, "cnorm"}, {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.clear, "clear"},
            {&c.bel, "bel"},     {&c.smam, "smam"},   {&c.rmam, "rmam"},   {&c.csr, "csr"},
            {&c.ind, "ind"},     {&c.indn, "indn"},   {&c.ri, "ri"},       {&c.rin, "rin"},
-           {&c.il, "il"},       {&c.il1, "il1"},     {&c.dl, "dl"},       {&c.dl1, "dl1"}}) {
+           {&c.il, "il"},       {&c.il1, "il1"},     {&c.dl, "dl"},       {&c.dl1, "dl1"},
+           {&c.ech, "ech"}}) {
     *n.field = TerminfoString(n.name);
   }
   c.am = tigetflag(const_cast<char*>("am")) > 0;
@@ -292,7 +297,16 @@ std::string FrameWriter::Across(int row, int from, int to) const {
 void FrameWriter::MoveTo(int row, int col, std::string& out) {
   if (row == cur_row_ && col == cur_col_) return;
   std::string best = Param(caps_.cup, row, col);
-  if (cur_row_ >= 0 && cur_col_ >= 0) {
+  // At the right margin, where the last column was written, the row is
+  // known but not the column (the wrap may be pending): a carriage return
+  // takes the cursor to the row's start, and it goes on from there.
+  std::string prefix;
+  if (cur_row_ >= 0 && cur_col_ < 0 && !caps_.cr.empty()) {
+    prefix = caps_.cr;
+    cur_col_ = 0;
+  }
+  if (row == cur_row_ && col == cur_col_) best = std::min(best, prefix, BySize);
+  if (cur_row_ >= 0 && cur_col_ >= 0 && (row != cur_row_ || col != cur_col_)) {
     // Down or up first (the column stays), then across.
     std::string down;
     bool have = row == cur_row_;
@@ -313,7 +327,7 @@ void FrameWriter::MoveTo(int row, int col, std::string& out) {
         std::string back = caps_.cr + Across(row, -1, col);
         if (back.size() < across.size()) across = std::move(back);
       }
-      if (down.size() + across.size() < best.size()) best = down + across;
+      if (prefix.size() + down.size() + across.size() < best.size()) best = prefix + down + across;
     }
   }
   out += best;
@@ -420,6 +434,14 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
     // time from the block's edge, with the rows outside the block written
     // before or after.
     const State before = Save();
+    // (Asked before the rows are written in place below.)
+    bool outside_changed = false;
+    for (int r = 0; r < rows && !outside_changed; ++r) {
+      if (r >= move.top && r <= move.bottom) continue;
+      const auto at = static_cast<std::ptrdiff_t>(r) * screen_cols_;
+      outside_changed =
+          !std::equal(want_.begin() + at, want_.begin() + at + cols, front_.begin() + at);
+    }
     std::string best;
     Paint(rows, cols, best);
     State best_state = Save();
@@ -429,30 +451,28 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
     const int n = std::abs(move.by);
     const bool has_count = !(move.by > 0 ? caps_.indn : caps_.rin).empty();
     const bool has_one = !(move.by > 0 ? caps_.ind : caps_.ri).empty();
-    bool outside_changed = false;
-    for (int r = 0; r < rows && !outside_changed; ++r) {
-      if (r >= move.top && r <= move.bottom) continue;
-      const auto at = static_cast<std::ptrdiff_t>(r) * screen_cols_;
-      outside_changed =
-          !std::equal(want_.begin() + at, want_.begin() + at + cols, front_.begin() + at);
-    }
     for (const bool counted : {true, false}) {
       if (MovesRegions() && (counted ? !has_count : !has_one || (has_count && n > 1))) continue;
       if (!MovesRegions() && !counted) continue;
       for (const bool outside_first : {false, true}) {
         if (outside_first && !outside_changed) continue;
-        State copy = before;
-        Restore(std::move(copy));
-        std::string bytes;
-        if (outside_first) {
-          Paint(rows, cols, bytes, 0, move.top - 1);
-          Paint(rows, cols, bytes, move.bottom + 1, rows - 1);
-        }
-        AppendScroll(move, counted, bytes);
-        Paint(rows, cols, bytes);
-        if (bytes.size() < best.size()) {
-          best = std::move(bytes);
-          best_state = Save();
+        // The rows that come in blank in the pen of the moment too, where
+        // what is written then needs no change of colours first.
+        for (const bool in_pen : {false, true}) {
+          State copy = before;
+          Restore(std::move(copy));
+          std::string bytes;
+          if (outside_first) {
+            Paint(rows, cols, bytes, 0, move.top - 1);
+            Paint(rows, cols, bytes, move.bottom + 1, rows - 1);
+          }
+          if (in_pen && (!caps_.bce || !pen_known_ || pen_ == Pen{} || !ErasesIn(pen_))) continue;
+          AppendScroll(move, counted, in_pen, bytes);
+          Paint(rows, cols, bytes);
+          if (bytes.size() < best.size()) {
+            best = std::move(bytes);
+            best_state = Save();
+          }
         }
       }
     }
@@ -508,13 +528,44 @@ void FrameWriter::PaintCell(int r, int c, std::string& out) {
   if (unwrap) out += caps_.rmam;
   out += glyph_[key & 0xFF];
   if (unwrap) out += caps_.smam;
-  // At the last column the cursor waits to wrap (or has wrapped): its
-  // place is not known for sure.
+  // At the last column the cursor waits to wrap (or stays): its column is
+  // not known for sure, but its row is, where it does not wrap at once.
   if (c + 1 >= cols_) {
-    cur_row_ = cur_col_ = -1;
+    cur_col_ = -1;
+    if (caps_.am && !caps_.xenl) cur_row_ = -1;
   } else {
     ++cur_col_;
   }
+}
+
+bool FrameWriter::ErasesIn(const Pen& p) const {
+  // Blinking, reversed, underlined: not what an erased cell shows; and
+  // without bce it shows the terminal's own colours only.
+  return caps_.bce ? (p.attrs & ~kBold) == 0 : p == Pen{};
+}
+
+int FrameWriter::EraseBlanks(int r, int c, int cols, bool more_after, std::string& out) {
+  if (caps_.ech.empty()) return 0;
+  const std::size_t base = static_cast<std::size_t>(r * screen_cols_);
+  const uint32_t key = want_[base + static_cast<std::size_t>(c)];
+  if ((key & 0xFF) != ' ') return 0;
+  const Pen pen = PenFromCode(static_cast<uint16_t>(key >> 8));
+  if (!ErasesIn(pen)) return 0;
+  // The run of these blanks, to its last cell that changed.
+  int n = 0;
+  for (int end = c; end < cols && want_[base + static_cast<std::size_t>(end)] == key; ++end) {
+    if (front_[base + static_cast<std::size_t>(end)] != key) n = end - c + 1;
+  }
+  if (n == 0) return 0;
+  const std::string erase = Param(caps_.ech, n);
+  // Writing them moves the cursor past them; erasing leaves it.
+  const std::size_t after = c + n < cols && more_after ? Across(r, c, c + n).size() : 0;
+  if (erase.empty() || erase.size() + after >= static_cast<std::size_t>(n)) return 0;
+  MoveTo(r, c, out);
+  AppendPen(pen, out);
+  out += erase;
+  std::fill_n(front_.begin() + static_cast<std::ptrdiff_t>(base) + c, n, key);
+  return n;
 }
 
 void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to) {
@@ -538,7 +589,7 @@ void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to) 
     cur_row_ = st.cur_row;
     cur_col_ = st.cur_col;
   };
-  std::string in_order, pen_first;
+  std::string in_order, pen_first, pen_first_back;
   for (int r = std::max(0, from); r <= to; ++r) {
     const std::size_t base = static_cast<std::size_t>(r * screen_cols_);
     const auto changed = [&](int c) {
@@ -555,11 +606,20 @@ void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to) 
     }
     if (pen_cells + other_cells == 0) continue;
     // A few cells in other pens among many in this one (a frame's sides
-    // around a line of text) may be written after them.
-    const bool two_ways = other_cells > 0 && other_cells <= 4 && pen_cells > other_cells;
+    // around a line of text) may be written after them; a few in this one
+    // among many in others before them.
+    const bool two_ways = (other_cells > 0 && other_cells <= 4 && pen_cells > other_cells) ||
+                          (pen_cells > 0 && pen_cells <= 4 && other_cells > pen_cells);
+    int last_changed = cols - 1;
+    while (last_changed > 0 && !changed(last_changed)) --last_changed;
     if (!two_ways) {
       for (int c = 0; c < cols; ++c) {
-        if (changed(c)) PaintCell(r, c, out);
+        if (!changed(c)) continue;
+        if (const int n = EraseBlanks(r, c, cols, c < last_changed, out)) {
+          c += n - 1;
+        } else {
+          PaintCell(r, c, out);
+        }
       }
       continue;
     }
@@ -568,24 +628,44 @@ void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to) 
     for (int c = 0; c < cols; ++c) todo[static_cast<std::size_t>(c)] = changed(c);
     in_order.clear();
     for (int c = 0; c < cols; ++c) {
-      if (todo[static_cast<std::size_t>(c)]) PaintCell(r, c, in_order);
-    }
-    // Or the cells in the pen of the moment first, then the others: a
-    // colour change fewer where the others lie at the row's edges.
-    const RowState after = save(r);
-    restore(r, before);
-    pen_first.clear();
-    for (const bool first : {true, false}) {
-      for (int c = 0; c < cols; ++c) {
-        if (todo[static_cast<std::size_t>(c)] && in_pen(c) == first) PaintCell(r, c, pen_first);
+      if (!todo[static_cast<std::size_t>(c)]) continue;
+      if (const int n = EraseBlanks(r, c, cols, c < last_changed, in_order)) {
+        c += n - 1;
+      } else {
+        PaintCell(r, c, in_order);
       }
     }
-    if (pen_first.size() < in_order.size()) {
-      out += pen_first;
-      continue;
+    // Or the cells in the pen of the moment first, then the others: a
+    // colour change fewer where the others lie at the row's edges. A few
+    // of them are also tried from the right (the far side of a frame
+    // first, then the near one after a carriage return).
+    RowState best = save(r);
+    std::string* best_bytes = &in_order;
+    for (const bool backwards : {false, true}) {
+      if (backwards && pen_cells > 4) continue;
+      std::string& bytes = backwards ? pen_first_back : pen_first;
+      restore(r, before);
+      bytes.clear();
+      for (const bool first : {true, false}) {
+        for (int i = 0; i < cols; ++i) {
+          const int c = backwards && first ? cols - 1 - i : i;
+          if (!todo[static_cast<std::size_t>(c)] || in_pen(c) != first) continue;
+          // Cells are still to come after these: the others, or these later.
+          const bool more = first || c < last_changed;
+          if (const int n = backwards && first ? 0 : EraseBlanks(r, c, cols, more, bytes)) {
+            i += n - 1;
+          } else {
+            PaintCell(r, c, bytes);
+          }
+        }
+      }
+      if (bytes.size() < best_bytes->size()) {
+        best = save(r);
+        best_bytes = &bytes;
+      }
     }
-    restore(r, after);
-    out += in_order;
+    restore(r, best);
+    out += *best_bytes;
   }
 }
 
@@ -649,14 +729,16 @@ FrameWriter::Scroll FrameWriter::FindScroll(int rows, int cols) const {
   return best;
 }
 
-void FrameWriter::AppendScroll(const Scroll& m, bool counted, std::string& out) {
+void FrameWriter::AppendScroll(const Scroll& m, bool counted, bool in_pen, std::string& out) {
   const int n = std::abs(m.by);
   // Rows come in blank: on a terminal with bce in the background of the
-  // moment, so the pen is first set to that of most blanks that come in;
-  // elsewhere in the terminal's own colours, which serve with bce or
-  // without.
+  // moment, so the pen is first set to that of most blanks that come in
+  // (or kept, where in_pen); elsewhere in the terminal's own colours,
+  // which serve with bce or without.
   Pen fill;
-  if (caps_.bce) {
+  if (caps_.bce && in_pen) {
+    fill = pen_;
+  } else if (caps_.bce) {
     std::vector<std::pair<uint16_t, int>> counts;
     const int from = m.by > 0 ? m.bottom - n + 1 : m.top;
     for (int r = from; r < from + n; ++r) {
@@ -664,8 +746,7 @@ void FrameWriter::AppendScroll(const Scroll& m, bool counted, std::string& out) 
         const uint32_t key = want_[static_cast<std::size_t>(r * screen_cols_ + c)];
         if (key == kUnknown || (key & 0xFF) != ' ') continue;
         const uint16_t code = static_cast<uint16_t>(key >> 8);
-        // Blinking, reversed, underlined: not what an erased cell shows.
-        if (PenFromCode(code).attrs & ~kBold) continue;
+        if (!ErasesIn(PenFromCode(code))) continue;
         auto it = std::find_if(counts.begin(), counts.end(),
                                [&](const auto& e) { return e.first == code; });
         if (it == counts.end()) {

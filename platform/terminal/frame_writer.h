@@ -34,6 +34,9 @@ struct TermCaps {
   // lines, down by ri at its top or rin lines; lines inserted (il, il1) or
   // deleted (dl, dl1) at the cursor's row, the rows below following.
   std::string csr, ind, indn, ri, rin, il, il1, dl, dl1;
+  // Erases a count of cells from the cursor on, which stays (in the
+  // background of the moment with bce, else in the terminal's own).
+  std::string ech;
   bool bce = false;   // erased cells take the background of the moment
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... only when the next character comes
@@ -162,6 +165,11 @@ class FrameWriter {
   void Paint(int rows, int cols, std::string& out, int from = 0, int to = -1);
   // Writes cell c of terminal row r as want_ has it.
   void PaintCell(int r, int c, std::string& out);
+  // Erases the blanks from cell c of terminal row r on where that takes
+  // fewer bytes than writing them (more_after: cells after them are written
+  // too, which the cursor then has to reach); gives the cells it did, 0
+  // when none.
+  int EraseBlanks(int r, int c, int cols, bool more_after, std::string& out);
   // Whether the terminal moves the rows of a scroll region both ways.
   bool MovesRegions() const;
   // The move of whole rows that leaves the most rows of want_ shown
@@ -169,8 +177,11 @@ class FrameWriter {
   Scroll FindScroll(int rows, int cols) const;
   // The terminal moves the rows, by a count where counted and the
   // terminal has one, else a line at a time from the block's edge; front_
-  // follows, the rows that come in blank.
-  void AppendScroll(const Scroll& m, bool counted, std::string& out);
+  // follows, the rows that come in blank (in the pen of the moment where
+  // in_pen, else in that of most of their blanks).
+  void AppendScroll(const Scroll& m, bool counted, bool in_pen, std::string& out);
+  // Whether cells erased in pen p show as blanks in it.
+  bool ErasesIn(const Pen& p) const;
   // Whether a scroll region may stay set after an update: not where
   // writing a row's last column wraps at once, which at the region's
   // bottom would scroll it.

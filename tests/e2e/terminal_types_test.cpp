@@ -206,7 +206,7 @@ TEST_P(TerminalTypesTest, ShellScreensAsTheTerminalShowsThem) {
   // painted afresh at that size (a clear and every cell).
   const std::size_t before = term.BytesReceived();
   term.Resize(24, 80);
-  ASSERT_TRUE(term.WaitUntil([&] { return term.BytesReceived() > before + 2000; })) << term.Dump();
+  ASSERT_TRUE(term.WaitUntil([&] { return term.BytesReceived() > before + 1000; })) << term.Dump();
   ASSERT_NO_FATAL_FAILURE(ExpectSame(ref, term, depth, dialog));
 
   for (PtyTerminal* t : {&ref, &term}) {

@@ -137,7 +137,9 @@ TEST_F(FrameWriterTest, BrightIsBoldOnEightColours) {
   std::string first = Update();
   EXPECT_NE(first.find("\x1b[1;37;44m"), std::string::npos) << Visible(first);
   screen.Put(1, 1, 'a', 0x17);
-  EXPECT_EQ(Visible(Update()), Visible("\x1b[1;1H\x1b[0;37;44ma"));
+  // The rows were erased in their colour: the cursor stayed at the start of
+  // the last one.
+  EXPECT_EQ(Visible(Update()), Visible("\x1b[1d\x1b[0;37;44ma"));
 }
 
 // The monochrome way: attributes only, never a colour.
@@ -176,11 +178,12 @@ TEST_F(FrameWriterTest, LastCellNeverScrolls) {
     screen.Put(25, 79, 'a', 0x07);
     screen.Put(25, 80, 'z', 0x07);
     const std::string bytes = Update();
+    // The first update erased the last row and left the cursor at its
+    // start.
     if (can_unwrap) {
-      EXPECT_EQ(Visible(bytes), Visible("\x1b[25;79Ha\x1b[?7lz\x1b[?7h"));
+      EXPECT_EQ(Visible(bytes), Visible("\x1b[78Ca\x1b[?7lz\x1b[?7h"));
     } else {
-      // The cursor stood at the last cell, which the first update left.
-      EXPECT_EQ(Visible(bytes), Visible("\ba"));
+      EXPECT_EQ(Visible(bytes), Visible("\x1b[78Ca"));
     }
   }
 }
@@ -442,6 +445,21 @@ void ViewerPage(ScreenMemory& s, int first) {
   s.SetCursorVisible(false);
 }
 
+// A writer for way on 25x80 with the viewer's first page written to term;
+// gives its colours.
+int FirstViewerPage(const Scrolling& way, TermCaps& caps, std::unique_ptr<FrameWriter>& writer,
+                    ScreenMemory& screen, Emulated& term) {
+  caps = ScrollingCaps(way);
+  const int colours = FrameWriter::ColoursOf(caps, false);
+  writer = std::make_unique<FrameWriter>(caps, colours);
+  writer->SetSize(25, 80);
+  ViewerPage(screen, 1);
+  std::string bytes;
+  writer->Draw(screen, colours == 0, bytes);
+  term.Feed(bytes);
+  return colours;
+}
+
 // One line Down in the viewer: the terminal moves the page up and only the
 // line that came in is written, on every way of moving rows; without one,
 // the page is written again. The emulator shows the screen exactly after
@@ -449,14 +467,9 @@ void ViewerPage(ScreenMemory& s, int first) {
 TEST_F(FrameWriterTest, OneLineDownInTheViewerScrollsAndWritesOneLine) {
   for (const Scrolling& way : kScrolling) {
     SCOPED_TRACE(way.what);
-    caps = ScrollingCaps(way);
-    const int colours = FrameWriter::ColoursOf(caps, false);
-    const bool mono = colours == 0;
-    writer = std::make_unique<FrameWriter>(caps, colours);
-    writer->SetSize(25, 80);
     Emulated term(25, 80);
-    ViewerPage(screen, 1);
-    term.Feed(Update(mono));
+    const int colours = FirstViewerPage(way, caps, writer, screen, term);
+    const bool mono = colours == 0;
     ASSERT_EQ(term.Differences(screen, colours, mono), "");
     ViewerPage(screen, 2);
     const std::string down = Update(mono);
@@ -517,6 +530,73 @@ TEST_F(FrameWriterTest, KeptScrollRegionIsResetBeforeTheWholeScreen) {
     EXPECT_EQ(bytes.rfind(whole, 0), 0u) << Visible(bytes);
     if (way > 0) {
       EXPECT_FALSE(writer->RegionSet());
+    }
+  }
+}
+
+// Line after line Down in the viewer, then back Up: the screen exact after
+// every step on every way of moving rows, and on a terminal with a kept
+// region, bce and erasing the line that comes in costs its text and frame
+// and little more: the frame's far side is written first where the cursor
+// is, the near one after a carriage return, and the blanks after the text
+// are erased instead of written, every other line, so that the colour
+// changes once per line.
+TEST_F(FrameWriterTest, LinesDownAndUpInTheViewerStayExactAndCostLittle) {
+  for (const Scrolling& way : kScrolling) {
+    SCOPED_TRACE(way.what);
+    Emulated term(25, 80);
+    const int colours = FirstViewerPage(way, caps, writer, screen, term);
+    const bool mono = colours == 0;
+    std::size_t sent = 0, text = 0;
+    for (int first = 2; first <= 41; ++first) {
+      SCOPED_TRACE(first);
+      ViewerPage(screen, first);
+      const std::string bytes = Update(mono);
+      term.Feed(bytes);
+      ASSERT_EQ(term.Differences(screen, colours, mono), "") << Visible(bytes);
+      if (first > 21) {
+        sent += bytes.size();
+        text += LogLine(first + 22).size();
+      }
+    }
+    for (int first = 40; first >= 30; --first) {
+      SCOPED_TRACE(first);
+      ViewerPage(screen, first);
+      const std::string bytes = Update(mono);
+      term.Feed(bytes);
+      ASSERT_EQ(term.Differences(screen, colours, mono), "") << Visible(bytes);
+    }
+    if (std::string(way.type) == "xterm-256color" && way.region) {
+      // Two frame glyphs of 3 bytes, a digit or two of the position and at
+      // most 22 bytes of motion, scrolling and colour besides the text,
+      // on average.
+      EXPECT_LE(sent - text, 20u * (6 + 2 + 22)) << sent << " for " << text << " of text";
+    }
+  }
+}
+
+// A run of blanks in a colour of their own is erased (ech) where the
+// terminal erases in the colour of the moment (bce), and written where it
+// erases in its own colours; exact either way.
+TEST_F(FrameWriterTest, BlanksAreErasedWhereTheTerminalErasesInTheirColour) {
+  for (const char* type : {"xterm-256color", "screen"}) {
+    SCOPED_TRACE(type);
+    Open(type);
+    const int colours = FrameWriter::ColoursOf(caps, false);
+    Emulated term(25, 80);
+    screen.Clear(' ', 0x1E);
+    Fill(5, 3, 70, 0x1E, 'x');
+    screen.SetCursorVisible(false);
+    term.Feed(Update());
+    Fill(5, 3, 70, 0x4E);
+    Fill(6, 10, 3, 0x4E, 'y');
+    const std::string bytes = Update();
+    term.Feed(bytes);
+    EXPECT_EQ(term.Differences(screen, colours, false), "") << Visible(bytes);
+    const bool erased = bytes.find("\x1b[70X") != std::string::npos;
+    EXPECT_EQ(erased, caps.bce) << Visible(bytes);
+    if (caps.bce) {
+      EXPECT_LT(bytes.size(), 40u) << Visible(bytes);
     }
   }
 }
