@@ -160,6 +160,7 @@ Input ReadInput() {
     return in;
   }
   Device& device = CurrentDevice();
+  device.WaitsForInput();
   for (;;) {
     RunDueTicks();
     Flush();
@@ -220,11 +221,13 @@ bool KeyWithin(int ms, bool mouse_too) {
   auto wait = [&](int at_most) {
     return mouse_too ? device.WaitInput(at_most) : device.WaitKey(at_most);
   };
+  if (mouse_too) device.WaitsForInput();
   return RunTicksFor(ms, wait) || wait(0);
 }
 
 bool KeyOrReadable(int fd, bool mouse_too) {
   Device& device = CurrentDevice();
+  if (mouse_too) device.WaitsForInput();
   for (;;) {
     RunDueTicks();
     Flush();

@@ -77,6 +77,9 @@ class Device {
   // WaitKey does, for a key or a mouse event; TakeMouse takes the next
   // input when it is a mouse event.
   virtual bool WaitInput(int timeout_ms) { return WaitKey(timeout_ms); }
+  // Told before the screen is presented for a wait that takes the mouse too
+  // (WaitInput), so that what the display needs for the mouse goes with it.
+  virtual void WaitsForInput() {}
   virtual bool TakeMouse(MouseEvent& event) {
     (void)event;
     return false;

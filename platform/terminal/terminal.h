@@ -75,6 +75,7 @@ class TerminalDevice : public Device {
   bool WaitKeyOrReadable(int timeout_ms, int fd, bool& readable, bool mouse_too) override;
   Key TakeKey() override;
   bool WaitInput(int timeout_ms) override;
+  void WaitsForInput() override;
   bool TakeMouse(MouseEvent& event) override;
   void HoldMouse(bool hold) override;
   // Before Open: whether mouse reporting may be used (on unless told).

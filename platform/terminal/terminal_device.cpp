@@ -670,6 +670,11 @@ bool TerminalDevice::WaitInput(int timeout_ms) {
   return impl_->WaitFor(timeout_ms, &KeyDecoder::HasInput);
 }
 
+void TerminalDevice::WaitsForInput() {
+  // Mouse reporting turned on goes out in the same write as the screen.
+  impl_->mouse_read = true;
+}
+
 bool TerminalDevice::TakeMouse(MouseEvent& event) {
   if (!impl_->decoder.TakeMouse(event)) return false;
   // The row of the screen under the terminal's row, on a terminal that
