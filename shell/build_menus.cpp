@@ -2,6 +2,7 @@
 // (and the sysop's program names). After this only the window kit writes
 // their Current and Last, which say where each menu opens next.
 #include <array>
+#include <cstring>
 
 #include "platform/screen_memory.h"
 #include "shell/menu_tables.h"
@@ -68,8 +69,20 @@ void BuildMenus() {
   UserProgramsDef.Last = 0;
   UserProgramsDef.Flags = std::string(kUserPrograms, '1');
   UserProgramsDef.Current = 0;
+  // The records in one read; from a record that did not come whole on,
+  // one at a time, which reports the failure where it is.
+  std::array<uint8_t, kUserPrograms * MenuItemRecord::kSize> records{};
+  long whole = 0;
+  if (MenuFile.Seek(0) != 0 || MenuFile.ReadAhead(records.data(), kUserPrograms, whole) != 0) {
+    whole = 0;
+  }
   for (RecordCounter = 0;; ++RecordCounter) {
-    ReadItemOrDie();
+    if (RecordCounter < whole) {
+      std::memcpy(ItemBuffer.bytes.data(), records.data() + RecordCounter * MenuItemRecord::kSize,
+                  MenuItemRecord::kSize);
+    } else {
+      ReadItemOrDie();
+    }
     UserProgramsDef.Items[RecordCounter] = ItemBuffer.DisplayName();
     if (RecordCounter == kUserPrograms - 1) break;
   }

@@ -152,6 +152,25 @@ int RecordFile::Read(uint8_t* record) {
   return kOk;
 }
 
+int RecordFile::ReadAhead(uint8_t* records, long count, long& whole) {
+  whole = 0;
+  if (fd_ < 0) return kFileNotOpen;
+  if (count <= 0 ||
+      static_cast<unsigned long>(position_ + count) >
+          static_cast<unsigned long>(std::numeric_limits<off_t>::max()) / record_size_) {
+    return kOk;
+  }
+  std::size_t done = 0;
+  const std::size_t size = record_size_ * static_cast<std::size_t>(count);
+  int result =
+      ReadFully(fd_, records, size,
+                static_cast<off_t>(position_) * static_cast<off_t>(record_size_), true, done);
+  if (result != 0) return result;
+  whole = static_cast<long>(done / record_size_);
+  position_ += whole;
+  return kOk;
+}
+
 int RecordFile::Write(const uint8_t* record) {
   if (fd_ < 0) return kFileNotOpen;
   if (static_cast<unsigned long>(position_) >=

@@ -32,6 +32,10 @@ class RecordFile {
   // Reads the record at the position and advances; a short or missing
   // record is error 100 and leaves the position unchanged.
   int Read(uint8_t* record);
+  // Reads up to count records from the position in one call; whole = the
+  // records that came whole, which the position advances by. A file that
+  // ends sooner is no error here: reading on with Read reports it.
+  int ReadAhead(uint8_t* records, long count, long& whole);
   // Writes the record at the position and advances (at count: appends).
   int Write(const uint8_t* record);
   // Whole records in the file (size div record size).

@@ -116,6 +116,7 @@ TEST_F(BuildMenusTest, FourteenRecordsAreFatal) {
   } catch (const ProgramEnd& e) {
     EXPECT_EQ(e.code, 100);
     EXPECT_EQ(e.report.rfind("Runtime error 100 at ", 0), 0u);
+    EXPECT_NE(e.report.find("record 15"), std::string::npos) << e.report;
   }
 }
 
