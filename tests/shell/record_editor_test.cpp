@@ -366,6 +366,60 @@ TEST_F(RecordEditorTest, F5LocatesWithoutRegardToCaseFromTheNextRecordAndWraps) 
   }
 }
 
+// Locate reads the keys of many records at once, in place and sixteen bytes
+// at a time: the answer is the same on either side of a run's end, at the
+// file's end, round the end, and never a text that lies past a key's
+// length (the stale bytes of a longer name) or in the record after it.
+TEST(LocateKeyTest, FindsTheFirstHolderInOrderAcrossRunsAndOnlyWithinKeys) {
+  DosTestDir dir;
+  HeadlessHost host;
+  // 31-byte records that are their key alone, so that a key's reads reach
+  // into the next record, and past the run's end after its last record.
+  const layout::Layout layout = ParsedLayout(
+      "users",
+      {{"file", "USERS.BBS"}, {"record", "31"}, {"key", "Name"}, {"field", "Name, string, 0, 31"}});
+  constexpr long kRecords = 2 * 4096 + 10;
+  std::string file(static_cast<std::size_t>(kRecords) * 31, '\0');
+  auto set = [&](long index, const std::string& name, const std::string& stale = "") {
+    auto* r = reinterpret_cast<uint8_t*>(file.data()) + index * 31;
+    std::string bytes = name + stale;
+    bytes.resize(30, 'n');
+    std::copy(bytes.begin(), bytes.end(), r + 1);
+    r[0] = static_cast<uint8_t>(name.size());
+  };
+  for (long i = 0; i < kRecords; ++i) set(i, "User " + std::to_string(i + 1), " NEEDLE here");
+  set(4095, "last of the first run: needle");
+  set(4096, "Needle, first of the second");
+  set(kRecords - 1, std::string(24, 'x') + "NEEDLE");  // the key's last bytes
+  set(100, "nee");  // the rest of the word past the length, then the next key
+  dir.WriteFile("USERS.BBS", file);
+  dir.Cd("");
+  RecordStore store(layout);
+  ASSERT_EQ(store.Open(false), 0);
+  ASSERT_EQ(store.Count(), kRecords);
+  struct Case {
+    std::string text;
+    long from, found;
+  };
+  const Case cases[] = {
+      {"needle", 0, 4095},
+      {"NEEDLE", 4096, 4096},
+      {"needle", 4097, kRecords - 1},
+      {"needle", kRecords - 1, kRecords - 1},
+      {"xneedle", 0, kRecords - 1},
+      {"last of the", 5000, 4095},  // round the end
+      {"eedle", kRecords, 4095},    // from the count: from the start
+      {"en", 0, -1},                // only past a length: "nee" + stale "n"
+      {"here", 0, -1},              // only in stale bytes
+      {"User 8201", 4096, 8200},
+      {"ser 1", 9, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " from " + std::to_string(c.from));
+    EXPECT_EQ(LocateKey(store, c.text, c.from), c.found);
+  }
+}
+
 // Every letter of code page 437 that has two cases folds, as in the viewer's
 // search: "m\x81ller" (müller) finds "M\x9ALLER" (MÜLLER), and a new user of
 // that name in the other case is taken for the same user.
