@@ -260,6 +260,24 @@ void FrameWriter::AppendPen(const Pen& p, std::string& out) {
   pen_known_ = true;
 }
 
+std::string FrameWriter::Cached(const std::string& cap, int a, int b) const {
+  // By which of this writer's capabilities it is, and the numbers.
+  const auto which = reinterpret_cast<uintptr_t>(&cap) - reinterpret_cast<uintptr_t>(&caps_);
+  const uint64_t key = (uint64_t{which} << 32) | ((static_cast<uint64_t>(a) & 0xFFFF) << 16) |
+                       (static_cast<uint64_t>(b) & 0xFFFF);
+  if (auto it = params_.find(key); it != params_.end()) return it->second;
+  std::string value = b == kNoNumber ? Param(cap, a) : Param(cap, a, b);
+  // A capability with static variables (%P or %g of A-Z) may give another
+  // answer next time.
+  bool statics = false;
+  for (std::size_t i = 0; i + 2 < cap.size() && !statics; ++i) {
+    statics = cap[i] == '%' && (cap[i + 1] == 'P' || cap[i + 1] == 'g') && cap[i + 2] >= 'A' &&
+              cap[i + 2] <= 'Z';
+  }
+  if (!statics) params_.emplace(key, value);
+  return value;
+}
+
 std::string FrameWriter::Across(int row, int from, int to) const {
   if (from == to) return {};
   std::string best;
@@ -271,10 +289,10 @@ std::string FrameWriter::Across(int row, int from, int to) const {
   int d = to - from;
   if (d > 0) {
     if (!caps_.cuf1.empty()) KeepShorter(best, Repeat(caps_.cuf1, d), have);
-    if (!caps_.cuf.empty()) KeepShorter(best, Param(caps_.cuf, d), have);
+    if (!caps_.cuf.empty()) KeepShorter(best, Cached(caps_.cuf, d), have);
     // Or the cells in between once more, where the terminal shows them in
     // the pen of the moment.
-    if (pen_known_ && screen_cols_ > 0) {
+    if (pen_known_ && screen_cols_ > 0 && (!have || static_cast<std::size_t>(d) < best.size())) {
       std::string cells;
       bool ok = true;
       const uint16_t code = PenCode(pen_);
@@ -287,16 +305,16 @@ std::string FrameWriter::Across(int row, int from, int to) const {
     }
   } else {
     if (!caps_.cub1.empty()) KeepShorter(best, Repeat(caps_.cub1, -d), have);
-    if (!caps_.cub.empty()) KeepShorter(best, Param(caps_.cub, -d), have);
+    if (!caps_.cub.empty()) KeepShorter(best, Cached(caps_.cub, -d), have);
   }
-  if (!caps_.hpa.empty()) KeepShorter(best, Param(caps_.hpa, to), have);
-  if (!have) best = Param(caps_.cup, row, to);
+  if (!caps_.hpa.empty()) KeepShorter(best, Cached(caps_.hpa, to), have);
+  if (!have) best = Cached(caps_.cup, row, to);
   return best;
 }
 
 void FrameWriter::MoveTo(int row, int col, std::string& out) {
   if (row == cur_row_ && col == cur_col_) return;
-  std::string best = Param(caps_.cup, row, col);
+  std::string best = Cached(caps_.cup, row, col);
   // At the right margin, where the last column was written, the row is
   // known but not the column (the wrap may be pending): a carriage return
   // takes the cursor to the row's start, and it goes on from there.
@@ -315,12 +333,12 @@ void FrameWriter::MoveTo(int row, int col, std::string& out) {
       // Absolute only.
     } else if (d > 0) {
       if (!caps_.cud1.empty()) KeepShorter(down, Repeat(caps_.cud1, d), have);
-      if (!caps_.cud.empty()) KeepShorter(down, Param(caps_.cud, d), have);
+      if (!caps_.cud.empty()) KeepShorter(down, Cached(caps_.cud, d), have);
     } else if (d < 0) {
       if (!caps_.cuu1.empty()) KeepShorter(down, Repeat(caps_.cuu1, -d), have);
-      if (!caps_.cuu.empty()) KeepShorter(down, Param(caps_.cuu, -d), have);
+      if (!caps_.cuu.empty()) KeepShorter(down, Cached(caps_.cuu, -d), have);
     }
-    if (d != 0 && !caps_.vpa.empty()) KeepShorter(down, Param(caps_.vpa, row), have);
+    if (d != 0 && !caps_.vpa.empty()) KeepShorter(down, Cached(caps_.vpa, row), have);
     if (have) {
       std::string across = Across(row, cur_col_, col);
       if (col < cur_col_ && !caps_.cr.empty()) {
@@ -427,7 +445,7 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
   Wanted(s, mono, first, rows, cols);
   const Scroll move = fresh ? Scroll{} : FindScroll(rows, cols);
   if (move.by == 0) {
-    Paint(rows, cols, out);
+    Paint(rows, cols, out, 0, -1, fresh);
   } else {
     // Every way, and the one of fewest bytes is sent: the rows written
     // again in place; or moved by the terminal, by a count or a line at a
@@ -556,11 +574,18 @@ int FrameWriter::EraseBlanks(int r, int c, int cols, bool more_after, std::strin
   for (int end = c; end < cols && want_[base + static_cast<std::size_t>(end)] == key; ++end) {
     if (front_[base + static_cast<std::size_t>(end)] != key) n = end - c + 1;
   }
-  if (n == 0) return 0;
-  const std::string erase = Param(caps_.ech, n);
-  // Writing them moves the cursor past them; erasing leaves it.
-  const std::size_t after = c + n < cols && more_after ? Across(r, c, c + n).size() : 0;
-  if (erase.empty() || erase.size() + after >= static_cast<std::size_t>(n)) return 0;
+  // An erase takes 4 bytes or more (ESC [ n X).
+  if (n < 5) return 0;
+  const std::string erase = Cached(caps_.ech, n);
+  if (erase.empty() || erase.size() >= static_cast<std::size_t>(n)) return 0;
+  // Writing them moves the cursor past them; erasing leaves it, to be moved
+  // on by a count (or to the column) where more is written after them.
+  std::size_t after = 0;
+  if (c + n < cols && more_after) {
+    after = caps_.cuf.empty() ? static_cast<std::size_t>(n) : Cached(caps_.cuf, n).size();
+    if (!caps_.hpa.empty()) after = std::min(after, Cached(caps_.hpa, c + n).size());
+  }
+  if (erase.size() + after >= static_cast<std::size_t>(n)) return 0;
   MoveTo(r, c, out);
   AppendPen(pen, out);
   out += erase;
@@ -568,7 +593,7 @@ int FrameWriter::EraseBlanks(int r, int c, int cols, bool more_after, std::strin
   return n;
 }
 
-void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to) {
+void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to, bool afresh) {
   if (to < 0 || to >= rows) to = rows - 1;
   // What painting a row changes, for trying it two ways.
   struct RowState {
@@ -608,8 +633,12 @@ void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to) 
     // A few cells in other pens among many in this one (a frame's sides
     // around a line of text) may be written after them; a few in this one
     // among many in others before them.
-    const bool two_ways = (other_cells > 0 && other_cells <= 4 && pen_cells > other_cells) ||
-                          (pen_cells > 0 && pen_cells <= 4 && other_cells > pen_cells);
+    // Not on a terminal just cleared: every row changes there, and as each
+    // row's choice leaves the next another pen, trying them costs time at
+    // start-up and saves no bytes over the screen.
+    const bool two_ways =
+        !afresh && ((other_cells > 0 && other_cells <= 4 && pen_cells > other_cells) ||
+                    (pen_cells > 0 && pen_cells <= 4 && other_cells > pen_cells));
     int last_changed = cols - 1;
     while (last_changed > 0 && !changed(last_changed)) --last_changed;
     if (!two_ways) {
@@ -852,7 +881,7 @@ void FrameWriter::DrawMessage(std::string_view text, std::string& out) {
   while (!text.empty() && row < rows_) {
     const std::size_t end = std::min(text.find('\n'), text.size());
     std::string_view line = text.substr(0, std::min(end, static_cast<std::size_t>(cols_)));
-    if (row > 0) out += Param(caps_.cup, row, 0);
+    if (row > 0) out += Cached(caps_.cup, row, 0);
     out += line;
     text.remove_prefix(std::min(end + 1, text.size()));
     ++row;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/screen_memory.h"
@@ -143,6 +144,10 @@ class FrameWriter {
   void AppendPen(const Pen& p, std::string& out);
   void AppendSgr(const Pen& from, const Pen& to, bool reset, std::string& out) const;
   void MoveTo(int row, int col, std::string& out);
+  // Param of one of caps_'s capabilities, kept once made (the cursor
+  // motions of every update ask for the same few).
+  static constexpr int kNoNumber = -1;
+  std::string Cached(const std::string& cap, int a, int b = kNoNumber) const;
   // Whether a cursor motion by lines from row from to row to arrives there
   // with the scroll region of the moment: it stops at a margin it crosses
   // from inside, and a line feed at the bottom margin (or a reverse index
@@ -161,8 +166,8 @@ class FrameWriter {
   // The keys of the cells to show, by terminal row, into want_.
   void Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols);
   // Writes the cells of want_ that differ from front_, in terminal rows
-  // from..to (all when to is -1).
-  void Paint(int rows, int cols, std::string& out, int from = 0, int to = -1);
+  // from..to (all when to is -1); afresh: the terminal was just cleared.
+  void Paint(int rows, int cols, std::string& out, int from = 0, int to = -1, bool afresh = false);
   // Writes cell c of terminal row r as want_ has it.
   void PaintCell(int r, int c, std::string& out);
   // Erases the blanks from cell c of terminal row r on where that takes
@@ -206,6 +211,7 @@ class FrameWriter {
   int screen_cols_ = 0;          // the row length of front_, which is by terminal row
   int first_row_ = 0;            // the screen row on the terminal's top row at the last Draw
   std::array<std::string, 256> glyph_;
+  mutable std::unordered_map<uint64_t, std::string> params_;
   Sgr reset_, bold_, blink_, rev_, smul_;
   std::array<Sgr, 16> fg_;
   std::array<Sgr, 8> bg_;
