@@ -11,7 +11,9 @@
 //                 200 ms pause and the window's explosion, seven steps of
 //                 5 ms) told apart from our own work, and the bytes sent;
 //                 then F5 for the last record's name, Enter until its row
-//                 is in the list
+//                 is in the list; and "Pack Users" from Enter on the entry
+//                 to its question (the count of the deleted records) and
+//                 from the answer to done, beside cp + fsync
 //   list open     the editor opens the file and draws its list into the
 //                 screen memory (then Esc): our own work only, headless;
 //                 what the user waits from Enter through a terminal adds
@@ -187,14 +189,15 @@ Board MakeBoard(const fs::path& root) {
 constexpr double kEntryDelaysMs = 200 + 7 * 5;
 
 struct Shown {
-  std::vector<double> total_ms, backdrop_ms, bytes, locate_ms;
+  std::vector<double> total_ms, backdrop_ms, bytes, locate_ms, count_ms, pack_ms;
 };
 
 // Rounds of Enter on "View/Chg Users" until the list of `records` records
-// is on the terminal, then Esc back to the menu; false when the shell did
-// not get there.
-bool EnterToList(const fs::path& shell, const Board& board, long records, int rounds,
-                 Shown& shown) {
+// is on the terminal, a locate there and Esc back to the menu; then rounds
+// of "Pack Users" on the file as it was; false when the shell did not get
+// there.
+bool ThroughTerminal(const fs::path& shell, const Board& board, long records, int rounds,
+                     Shown& shown) {
   rig::ProgramOptions o;
   o.argv = {shell.string()};
   o.cwd = board.Home().string();
@@ -238,6 +241,36 @@ bool EnterToList(const fs::path& shell, const Board& board, long records, int ro
     t.SendKey(rig::Key::kEsc);
     if (!t.WaitUntil([&] { return !t.HasText(title) && t.HasText(menu); }, 5000)) return false;
   }
+  // "Pack Users": the entry counts the records marked deleted before its
+  // question, then packs on the answer.
+  const fs::path original = board.root / "original";
+  fs::copy_file(board.Users(), original, fs::copy_options::overwrite_existing);
+  const std::string packed = " Packed: " + std::to_string(records - records / 10) + " records";
+  for (int round = 0; round < rounds; ++round) {
+    fs::copy_file(original, board.Users(), fs::copy_options::overwrite_existing);
+    std::error_code ignored;
+    fs::remove(board.root / "work" / "USERS.BAK", ignored);
+    bench::Settle(t, 50);
+    const int64_t t0 = bench::MonotonicNs();
+    t.Send("p");
+    if (!t.WaitForText(" Pack the users file now Y/N:", 60000)) {
+      std::fprintf(stderr, "the question did not come:\n%s", t.Dump().c_str());
+      return false;
+    }
+    shown.count_ms.push_back(static_cast<double>(bench::MonotonicNs() - t0) / 1e6);
+    t.Send("y");
+    if (!t.WaitForText("Y/N: y")) return false;
+    bench::Settle(t, 20);
+    const int64_t t1 = bench::MonotonicNs();
+    t.Send("\r");
+    if (!t.WaitForText(packed, 60000)) {
+      std::fprintf(stderr, "the pack did not end:\n%s", t.Dump().c_str());
+      return false;
+    }
+    shown.pack_ms.push_back(static_cast<double>(bench::MonotonicNs() - t1) / 1e6);
+    t.Send(" ");
+    if (!t.WaitUntil([&] { return !t.HasText(packed) && t.HasText(menu); }, 5000)) return false;
+  }
   return true;
 }
 
@@ -249,7 +282,7 @@ bool Measure(long records, int rounds, const fs::path& dir, const fs::path& shel
   if (!shell.empty()) {
     const Board board = MakeBoard(dir / "board");
     WriteUsers(board.Users().string(), records);
-    through_pty = EnterToList(shell, board, records, std::max(rounds, 5), shown);
+    through_pty = ThroughTerminal(shell, board, records, std::max(rounds, 5), shown);
     std::error_code ignored;
     fs::remove_all(board.root, ignored);
   }
@@ -365,6 +398,15 @@ bool Measure(long records, int rounds, const fs::path& dir, const fs::path& shel
              bench::Format("%.2fx", Median(pack) / Median(cp_sync)), "none set");
   table.Note("  the same up to the flush", "cp " + ms(Median(cp)), ms(Median(unflushed)),
              bench::Format("%.2fx", Median(unflushed) / Median(cp)), "none set");
+  if (through_pty) {
+    const double count = Median(shown.count_ms), packing = Median(shown.pack_ms);
+    table.Note("  pack through the pty, entry -> question (the count)", "", ms(count / 1e3), "",
+               "");
+    table.Note("  pack through the pty, answer -> done", "", ms(packing / 1e3), "", "");
+    table.Note("  pack through the pty, the two", "cp + fsync " + ms(Median(cp_sync)),
+               ms((count + packing) / 1e3),
+               bench::Format("%.2fx", (count + packing) / 1e3 / Median(cp_sync)), "none set");
+  }
   fs::remove(users);
   fs::remove(original);
   return true;
