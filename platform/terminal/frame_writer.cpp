@@ -46,6 +46,12 @@ void KeepShorter(std::string& best, std::string candidate, bool& have) {
   }
 }
 
+// One motion n times, where that is shorter than the best so far.
+void KeepRepeatIfShorter(std::string& best, const std::string& one, int n, bool& have) {
+  if (one.empty() || (have && one.size() * static_cast<std::size_t>(n) >= best.size())) return;
+  KeepShorter(best, Repeat(one, n), have);
+}
+
 // A row has words on it (a hint, a position) where any cell holds more than
 // a blank, a frame's line or a shade.
 bool CarriesText(const ScreenMemory& s, int row) {
@@ -77,14 +83,33 @@ std::string TerminfoString(const char* name) {
   return out;
 }
 
+namespace {
+
+// The common forms ESC [ %p1%d x and ESC [ %i%p1%d;%p2%d x, put together
+// without tiparm (which reads the capability afresh each time: at start-up,
+// where each is new, that is most of the time a motion takes).
+constexpr std::string_view kOneNumber = "\x1b[%p1%d";
+constexpr std::string_view kTwoNumbers = "\x1b[%i%p1%d;%p2%d";
+
+bool OfForm(const std::string& cap, std::string_view form) {
+  return cap.size() == form.size() + 1 && cap.compare(0, form.size(), form) == 0 &&
+         cap.back() != '%';
+}
+
+}  // namespace
+
 std::string Param(const std::string& cap, int a) {
   if (cap.empty()) return {};
+  if (OfForm(cap, kOneNumber) && a >= 0) return "\x1b[" + std::to_string(a) + cap.back();
   const char* s = tiparm(cap.c_str(), a);
   return s ? s : "";
 }
 
 std::string Param(const std::string& cap, int a, int b) {
   if (cap.empty()) return {};
+  if (OfForm(cap, kTwoNumbers) && a >= 0 && b >= 0) {
+    return "\x1b[" + std::to_string(a + 1) + ';' + std::to_string(b + 1) + cap.back();
+  }
   const char* s = tiparm(cap.c_str(), a, b);
   return s ? s : "";
 }
@@ -260,24 +285,6 @@ void FrameWriter::AppendPen(const Pen& p, std::string& out) {
   pen_known_ = true;
 }
 
-std::string FrameWriter::Cached(const std::string& cap, int a, int b) const {
-  // By which of this writer's capabilities it is, and the numbers.
-  const auto which = reinterpret_cast<uintptr_t>(&cap) - reinterpret_cast<uintptr_t>(&caps_);
-  const uint64_t key = (uint64_t{which} << 32) | ((static_cast<uint64_t>(a) & 0xFFFF) << 16) |
-                       (static_cast<uint64_t>(b) & 0xFFFF);
-  if (auto it = params_.find(key); it != params_.end()) return it->second;
-  std::string value = b == kNoNumber ? Param(cap, a) : Param(cap, a, b);
-  // A capability with static variables (%P or %g of A-Z) may give another
-  // answer next time.
-  bool statics = false;
-  for (std::size_t i = 0; i + 2 < cap.size() && !statics; ++i) {
-    statics = cap[i] == '%' && (cap[i + 1] == 'P' || cap[i + 1] == 'g') && cap[i + 2] >= 'A' &&
-              cap[i + 2] <= 'Z';
-  }
-  if (!statics) params_.emplace(key, value);
-  return value;
-}
-
 std::string FrameWriter::Across(int row, int from, int to) const {
   if (from == to) return {};
   std::string best;
@@ -288,8 +295,8 @@ std::string FrameWriter::Across(int row, int from, int to) const {
   }
   int d = to - from;
   if (d > 0) {
-    if (!caps_.cuf1.empty()) KeepShorter(best, Repeat(caps_.cuf1, d), have);
-    if (!caps_.cuf.empty()) KeepShorter(best, Cached(caps_.cuf, d), have);
+    if (!caps_.cuf.empty()) KeepShorter(best, Param(caps_.cuf, d), have);
+    KeepRepeatIfShorter(best, caps_.cuf1, d, have);
     // Or the cells in between once more, where the terminal shows them in
     // the pen of the moment.
     if (pen_known_ && screen_cols_ > 0 && (!have || static_cast<std::size_t>(d) < best.size())) {
@@ -304,17 +311,17 @@ std::string FrameWriter::Across(int row, int from, int to) const {
       if (ok) KeepShorter(best, std::move(cells), have);
     }
   } else {
-    if (!caps_.cub1.empty()) KeepShorter(best, Repeat(caps_.cub1, -d), have);
-    if (!caps_.cub.empty()) KeepShorter(best, Cached(caps_.cub, -d), have);
+    if (!caps_.cub.empty()) KeepShorter(best, Param(caps_.cub, -d), have);
+    KeepRepeatIfShorter(best, caps_.cub1, -d, have);
   }
-  if (!caps_.hpa.empty()) KeepShorter(best, Cached(caps_.hpa, to), have);
-  if (!have) best = Cached(caps_.cup, row, to);
+  if (!caps_.hpa.empty()) KeepShorter(best, Param(caps_.hpa, to), have);
+  if (!have) best = Param(caps_.cup, row, to);
   return best;
 }
 
 void FrameWriter::MoveTo(int row, int col, std::string& out) {
   if (row == cur_row_ && col == cur_col_) return;
-  std::string best = Cached(caps_.cup, row, col);
+  std::string best = Param(caps_.cup, row, col);
   // At the right margin, where the last column was written, the row is
   // known but not the column (the wrap may be pending): a carriage return
   // takes the cursor to the row's start, and it goes on from there.
@@ -332,13 +339,13 @@ void FrameWriter::MoveTo(int row, int col, std::string& out) {
     if (!StepsSafely(cur_row_, row)) {
       // Absolute only.
     } else if (d > 0) {
-      if (!caps_.cud1.empty()) KeepShorter(down, Repeat(caps_.cud1, d), have);
-      if (!caps_.cud.empty()) KeepShorter(down, Cached(caps_.cud, d), have);
+      if (!caps_.cud.empty()) KeepShorter(down, Param(caps_.cud, d), have);
+      KeepRepeatIfShorter(down, caps_.cud1, d, have);
     } else if (d < 0) {
-      if (!caps_.cuu1.empty()) KeepShorter(down, Repeat(caps_.cuu1, -d), have);
-      if (!caps_.cuu.empty()) KeepShorter(down, Cached(caps_.cuu, -d), have);
+      if (!caps_.cuu.empty()) KeepShorter(down, Param(caps_.cuu, -d), have);
+      KeepRepeatIfShorter(down, caps_.cuu1, -d, have);
     }
-    if (d != 0 && !caps_.vpa.empty()) KeepShorter(down, Cached(caps_.vpa, row), have);
+    if (d != 0 && !caps_.vpa.empty()) KeepShorter(down, Param(caps_.vpa, row), have);
     if (have) {
       std::string across = Across(row, cur_col_, col);
       if (col < cur_col_ && !caps_.cr.empty()) {
@@ -576,14 +583,14 @@ int FrameWriter::EraseBlanks(int r, int c, int cols, bool more_after, std::strin
   }
   // An erase takes 4 bytes or more (ESC [ n X).
   if (n < 5) return 0;
-  const std::string erase = Cached(caps_.ech, n);
+  const std::string erase = Param(caps_.ech, n);
   if (erase.empty() || erase.size() >= static_cast<std::size_t>(n)) return 0;
   // Writing them moves the cursor past them; erasing leaves it, to be moved
   // on by a count (or to the column) where more is written after them.
   std::size_t after = 0;
   if (c + n < cols && more_after) {
-    after = caps_.cuf.empty() ? static_cast<std::size_t>(n) : Cached(caps_.cuf, n).size();
-    if (!caps_.hpa.empty()) after = std::min(after, Cached(caps_.hpa, c + n).size());
+    after = caps_.cuf.empty() ? static_cast<std::size_t>(n) : Param(caps_.cuf, n).size();
+    if (!caps_.hpa.empty()) after = std::min(after, Param(caps_.hpa, c + n).size());
   }
   if (erase.size() + after >= static_cast<std::size_t>(n)) return 0;
   MoveTo(r, c, out);
@@ -881,7 +888,7 @@ void FrameWriter::DrawMessage(std::string_view text, std::string& out) {
   while (!text.empty() && row < rows_) {
     const std::size_t end = std::min(text.find('\n'), text.size());
     std::string_view line = text.substr(0, std::min(end, static_cast<std::size_t>(cols_)));
-    if (row > 0) out += Cached(caps_.cup, row, 0);
+    if (row > 0) out += Param(caps_.cup, row, 0);
     out += line;
     text.remove_prefix(std::min(end + 1, text.size()));
     ++row;

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/screen_memory.h"
@@ -144,10 +143,6 @@ class FrameWriter {
   void AppendPen(const Pen& p, std::string& out);
   void AppendSgr(const Pen& from, const Pen& to, bool reset, std::string& out) const;
   void MoveTo(int row, int col, std::string& out);
-  // Param of one of caps_'s capabilities, kept once made (the cursor
-  // motions of every update ask for the same few).
-  static constexpr int kNoNumber = -1;
-  std::string Cached(const std::string& cap, int a, int b = kNoNumber) const;
   // Whether a cursor motion by lines from row from to row to arrives there
   // with the scroll region of the moment: it stops at a margin it crosses
   // from inside, and a line feed at the bottom margin (or a reverse index
@@ -211,7 +206,6 @@ class FrameWriter {
   int screen_cols_ = 0;          // the row length of front_, which is by terminal row
   int first_row_ = 0;            // the screen row on the terminal's top row at the last Draw
   std::array<std::string, 256> glyph_;
-  mutable std::unordered_map<uint64_t, std::string> params_;
   Sgr reset_, bold_, blink_, rev_, smul_;
   std::array<Sgr, 16> fg_;
   std::array<Sgr, 8> bg_;

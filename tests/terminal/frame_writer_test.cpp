@@ -18,6 +18,9 @@
 #include "platform/screen_memory.h"
 #include "tests/support/monochrome.h"
 
+// The terminfo library's own (term.h's macros would take names of ours).
+extern "C" char* tiparm(const char* cap, ...);
+
 namespace bwq {
 namespace {
 
@@ -74,6 +77,32 @@ class FrameWriterTest : public ::testing::Test {
   TermCaps caps;
   std::unique_ptr<FrameWriter> writer;
 };
+
+// The numbers put in the common forms of the capabilities without the
+// terminfo library give what it gives, on every terminal type of the table.
+TEST(FrameWriterParam, GivesWhatTheTerminfoLibraryGives) {
+  for (const char* type : {"xterm-256color", "xterm", "linux", "screen", "vt100", "ansi"}) {
+    SCOPED_TRACE(type);
+    const TermCaps caps = CapsOf(type);
+    for (const std::string* cap : {&caps.cuf, &caps.cub, &caps.cud, &caps.cuu, &caps.hpa, &caps.vpa,
+                                   &caps.ech, &caps.indn, &caps.rin, &caps.il, &caps.dl}) {
+      if (cap->empty()) continue;
+      for (int n : {0, 1, 9, 10, 79, 100, 255}) {
+        const char* want = tiparm(cap->c_str(), n);
+        EXPECT_EQ(Visible(Param(*cap, n)), Visible(want ? want : "")) << Visible(*cap);
+      }
+    }
+    for (const std::string* cap : {&caps.cup, &caps.csr}) {
+      if (cap->empty()) continue;
+      for (int a : {0, 1, 9, 24}) {
+        for (int b : {0, 8, 9, 79}) {
+          const char* want = tiparm(cap->c_str(), a, b);
+          EXPECT_EQ(Visible(Param(*cap, a, b)), Visible(want ? want : "")) << Visible(*cap);
+        }
+      }
+    }
+  }
+}
 
 // The highlight of a pull-down steps down one item: two rows of 28 cells
 // change colours. One motion and one combined SGR for each row, no reset
