@@ -20,9 +20,11 @@
 //                 the entry's backdrop pause and the window's opening,
 //                 and the terminal's output
 //   key @ 1, @ N  one Down key near the first record, one Up near the last
-//   locate        F5 for the name of the last record, and for a name no
-//                 record holds (every key read once), beside reading the
-//                 file in blocks with one memchr over each (the floor)
+//   locate        the editor's search (F5) from the first record for the
+//                 name of the last, and for a name no record holds (every
+//                 key read once), beside reading the file in blocks with
+//                 one memchr over each (the floor); both repeated on the
+//                 smaller files
 //   pack          from the answer to the question to done: the count of the
 //                 records marked deleted (10%), then PackFile, flushed to
 //                 the disk; beside cp of the file followed by an fsync of
@@ -297,6 +299,9 @@ bool Measure(long records, int rounds, const fs::path& dir, const fs::path& shel
   std::vector<double> opening, first, last, locate_last, locate_none, floor, pack, unflushed, cp,
       cp_sync;
   for (int round = 0; round < rounds; ++round) {
+    // Every round on the whole file: the last one's pack left it without
+    // its deleted records.
+    fs::copy_file(original, users, fs::copy_options::overwrite_existing);
     opening.push_back(EditorRun(host, layout, [](HeadlessDevice&) {}));
     first.push_back((EditorRun(host, layout,
                                [](HeadlessDevice& d) {
@@ -313,16 +318,30 @@ bool Measure(long records, int rounds, const fs::path& dir, const fs::path& shel
                               }) -
                     at_end) /
                    kKeys);
-    for (auto [name, into] : {std::pair{last_name, &locate_last},
-                              std::pair{std::string("nobody by that name"), &locate_none}}) {
-      into->push_back(EditorRun(host, layout,
-                                [&, n = name](HeadlessDevice& d) {
-                                  d.TypeExtended(key::kF5);
-                                  d.Type(n + "\r");
-                                }) -
-                      opening.back());
+    // The search itself, and the floor, repeated where the file is small
+    // enough that one pass is lost in the clock's noise.
+    const int reps = static_cast<int>(std::max(1L, 2000000 / records));
+    {
+      shell::views::RecordStore store(layout);
+      if (store.Open(false) != 0) return false;
+      for (auto [name, into] : {std::pair{last_name, &locate_last},
+                                std::pair{std::string("nobody by that name"), &locate_none}}) {
+        long found = 0;
+        into->push_back(Seconds([&, n = name] {
+                          for (int k = 0; k < reps; ++k)
+                            found = shell::views::LocateKey(store, n, 0);
+                        }) /
+                        reps);
+        if (found != (into == &locate_last ? records - 1 : -1)) {
+          std::fprintf(stderr, "locate found %ld for %s\n", found, name.c_str());
+          return false;
+        }
+      }
     }
-    floor.push_back(ReadAndScan(users));
+    floor.push_back(Seconds([&] {
+                      for (int k = 0; k < reps; ++k) ReadAndScan(users);
+                    }) /
+                    reps);
 
     fs::copy_file(original, users, fs::copy_options::overwrite_existing);
     shell::views::RecordStore store(layout);
@@ -383,17 +402,21 @@ bool Measure(long records, int rounds, const fs::path& dir, const fs::path& shel
   table.Note(n + " records: list open, headless", "", ms(Median(opening)), "", "(our work alone)");
   table.Note("  key @ 1", "", us(Median(first)), "", "");
   table.Note("  key @ " + std::to_string(records), "", us(Median(last)), "", "");
-  table.Add("  locate the last record", "read + memchr", Median(floor) * 1e3, "ms",
-            Median(locate_last) * 1e3, 2.0);
+  // Microseconds on the small files, whose passes take a few.
+  const bool small = records < 100000;
+  const double scale = small ? 1e6 : 1e3;
+  const char* unit = small ? "us" : "ms";
+  table.Add("  locate the last record", "read + memchr", Median(floor) * scale, unit,
+            Median(locate_last) * scale, 2.0);
   if (through_pty) {
     const double pty_ms = Median(shown.locate_ms);
     table.Note("  the same through the pty, Enter -> shown",
-               "read + memchr " + bench::Format("%.2f ms", Median(floor) * 1e3),
+               "read + memchr " + bench::Format("%.3f ms", Median(floor) * 1e3),
                bench::Format("%.2f ms", pty_ms),
                bench::Format("%.2fx", pty_ms / (Median(floor) * 1e3)), "none set");
   }
-  table.Add("  locate a name no record holds", "read + memchr", Median(floor) * 1e3, "ms",
-            Median(locate_none) * 1e3, 2.0);
+  table.Add("  locate a name no record holds", "read + memchr", Median(floor) * scale, unit,
+            Median(locate_none) * scale, 2.0);
   table.Note("  pack, count included", "cp + fsync " + ms(Median(cp_sync)), ms(Median(pack)),
              bench::Format("%.2fx", Median(pack) / Median(cp_sync)), "none set");
   table.Note("  the same up to the flush", "cp " + ms(Median(cp)), ms(Median(unflushed)),
