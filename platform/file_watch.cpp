@@ -22,11 +22,36 @@ constexpr uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOV
 constexpr uint32_t kNameEvents =
     IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
 
+// One instance of the process is kept open once made and lent to one watch
+// at a time: closing an instance waits for the system to retire its marks
+// (8 to 20 ms), which every return from a shown log would pay. A watch
+// that ends removes its own marks instead and reads away what was queued.
+int g_kept_fd = -1;
+bool g_kept_lent = false;
+
+// Reads away every event queued on fd.
+void Drain(int fd) {
+  alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + 256)];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+  }
+}
+
 }  // namespace
 
 bool FileWatch::Watch(const std::string& host_path) {
   Close();
-  fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (!g_kept_lent) {
+    if (g_kept_fd < 0) g_kept_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (g_kept_fd >= 0) {
+      fd_ = g_kept_fd;
+      kept_ = g_kept_lent = true;
+    }
+  }
+  // A second watch while the kept one is lent has an instance of its own.
+  if (fd_ < 0) fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return false;
   path_ = host_path;
   const std::size_t slash = path_.rfind('/');
@@ -80,7 +105,14 @@ void FileWatch::FollowName() {
 }
 
 void FileWatch::Close() {
-  if (fd_ >= 0) close(fd_);
+  if (kept_) {
+    if (file_wd_ >= 0) inotify_rm_watch(fd_, file_wd_);
+    if (dir_wd_ >= 0) inotify_rm_watch(fd_, dir_wd_);
+    Drain(fd_);  // the removals' own events among them
+    kept_ = g_kept_lent = false;
+  } else if (fd_ >= 0) {
+    close(fd_);
+  }
   fd_ = file_wd_ = dir_wd_ = -1;
 }
 

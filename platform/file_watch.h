@@ -32,6 +32,7 @@ class FileWatch {
   void FollowName();
 
   int fd_ = -1;
+  bool kept_ = false;  // fd_ is the process's kept instance, lent to this watch
   int file_wd_ = -1;
   int dir_wd_ = -1;
   std::string path_;
