@@ -63,11 +63,9 @@ bool CarriesText(const ScreenMemory& s, int row) {
   return false;
 }
 
-}  // namespace
-
-// tigetstr gives null for an absent and -1 for an unknown name.
-std::string TerminfoString(const char* name) {
-  const char* s = tigetstr(const_cast<char*>(name));
+// A capability's string as the entry holds it (null when absent, -1 when
+// cancelled or unknown), without padding; empty for none.
+std::string WithoutPadding(const char* s) {
   if (!s || s == reinterpret_cast<const char*>(-1)) return {};
   std::string out;
   for (const char* p = s; *p; ++p) {
@@ -81,6 +79,12 @@ std::string TerminfoString(const char* name) {
     out += *p;
   }
   return out;
+}
+
+}  // namespace
+
+std::string TerminfoString(const char* name) {
+  return WithoutPadding(tigetstr(const_cast<char*>(name)));
 }
 
 namespace {
@@ -120,30 +124,62 @@ std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd) {
   TERMINAL* before = cur_term;
   if (setupterm(term_type, fd, &err) != 0) return std::nullopt;
   if (before && before != cur_term) del_curterm(before);
+  // The entry's own fields (term.h names them), not tigetstr and friends:
+  // looking a name up builds a table of every capability's name first,
+  // which at start-up is most of what reading these costs.
   TermCaps c;
   struct Named {
     std::string* field;
-    const char* name;
+    const char* value;
   };
-  for (const Named& n : std::initializer_list<Named>{
-           {&c.cup, "cup"},     {&c.hpa, "hpa"},     {&c.vpa, "vpa"},     {&c.cuf, "cuf"},
-           {&c.cub, "cub"},     {&c.cud, "cud"},     {&c.cuu, "cuu"},     {&c.cuf1, "cuf1"},
-           {&c.cub1, "cub1"},   {&c.cud1, "cud1"},   {&c.cuu1, "cuu1"},   {&c.cr, "cr"},
-           {&c.sgr0, "sgr0"},   {&c.bold, "bold"},   {&c.blink, "blink"}, {&c.rev, "rev"},
-           {&c.smul, "smul"},   {&c.setaf, "setaf"}, {&c.setab, "setab"}, {&c.civis, "civis"},
-           {&c.cnorm, "cnorm"}, {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.clear, "clear"},
-           {&c.bel, "bel"},     {&c.smam, "smam"},   {&c.rmam, "rmam"},   {&c.csr, "csr"},
-           {&c.ind, "ind"},     {&c.indn, "indn"},   {&c.ri, "ri"},       {&c.rin, "rin"},
-           {&c.il, "il"},       {&c.il1, "il1"},     {&c.dl, "dl"},       {&c.dl1, "dl1"},
-           {&c.ech, "ech"}}) {
-    *n.field = TerminfoString(n.name);
+  for (const Named& n : std::initializer_list<Named>{{&c.cup, cursor_address},
+                                                     {&c.hpa, column_address},
+                                                     {&c.vpa, row_address},
+                                                     {&c.cuf, parm_right_cursor},
+                                                     {&c.cub, parm_left_cursor},
+                                                     {&c.cud, parm_down_cursor},
+                                                     {&c.cuu, parm_up_cursor},
+                                                     {&c.cuf1, cursor_right},
+                                                     {&c.cub1, cursor_left},
+                                                     {&c.cud1, cursor_down},
+                                                     {&c.cuu1, cursor_up},
+                                                     {&c.cr, carriage_return},
+                                                     {&c.sgr0, exit_attribute_mode},
+                                                     {&c.bold, enter_bold_mode},
+                                                     {&c.blink, enter_blink_mode},
+                                                     {&c.rev, enter_reverse_mode},
+                                                     {&c.smul, enter_underline_mode},
+                                                     {&c.setaf, set_a_foreground},
+                                                     {&c.setab, set_a_background},
+                                                     {&c.civis, cursor_invisible},
+                                                     {&c.cnorm, cursor_normal},
+                                                     {&c.smcup, enter_ca_mode},
+                                                     {&c.rmcup, exit_ca_mode},
+                                                     {&c.clear, clear_screen},
+                                                     {&c.bel, bell},
+                                                     {&c.smam, enter_am_mode},
+                                                     {&c.rmam, exit_am_mode},
+                                                     {&c.csr, change_scroll_region},
+                                                     {&c.ind, scroll_forward},
+                                                     {&c.indn, parm_index},
+                                                     {&c.ri, scroll_reverse},
+                                                     {&c.rin, parm_rindex},
+                                                     {&c.il, parm_insert_line},
+                                                     {&c.il1, insert_line},
+                                                     {&c.dl, parm_delete_line},
+                                                     {&c.dl1, delete_line},
+                                                     {&c.ech, erase_chars},
+                                                     {&c.kmous, key_mouse}}) {
+    *n.field = WithoutPadding(n.value);
   }
-  c.am = tigetflag(const_cast<char*>("am")) > 0;
-  c.bce = tigetflag(const_cast<char*>("bce")) > 0;
-  c.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
-  c.colors = std::max(0, tigetnum(const_cast<char*>("colors")));
-  c.entry_rows = std::max(0, tigetnum(const_cast<char*>("lines")));
-  c.entry_cols = std::max(0, tigetnum(const_cast<char*>("cols")));
+  // A flag is 1 when set (0 absent, negative cancelled); a number is
+  // negative when absent or cancelled.
+  c.am = auto_right_margin > 0;
+  c.bce = back_color_erase > 0;
+  c.xenl = eat_newline_glitch > 0;
+  c.colors = std::max(0, static_cast<int>(max_colors));
+  c.entry_rows = std::max(0, static_cast<int>(lines));
+  c.entry_cols = std::max(0, static_cast<int>(columns));
   return c;
 }
 

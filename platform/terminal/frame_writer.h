@@ -37,6 +37,9 @@ struct TermCaps {
   // Erases a count of cells from the cursor on, which stays (in the
   // background of the moment with bce, else in the terminal's own).
   std::string ech;
+  // The key a mouse report starts with: the terminal reports the mouse in
+  // xterm's way when its entry has it.
+  std::string kmous;
   bool bce = false;   // erased cells take the background of the moment
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... only when the next character comes

@@ -252,12 +252,6 @@ int64_t NowMsMonotonic() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Whether the terminal's terminfo entry names the key a mouse report
-// starts with: then it reports the mouse in xterm's way.
-bool ReportsMouse() {
-  return !TerminfoString("kmous").empty();
-}
-
 bool NoColorRequested() {
   const char* v = std::getenv("NO_COLOR");
   return v && *v;
@@ -343,6 +337,9 @@ void TerminalDevice::Impl::SyncMouse() {
   g_restore.mouse_on = want;
 }
 
+// About what a whole 80x25 screen in colour takes, mouse reporting and all.
+constexpr std::size_t kScreenBytes = 8192;
+
 bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* term_type) {
   if (!isatty(input_fd) || !isatty(output_fd)) return false;
   // Both get descriptors of their own, close-on-exec: children must not
@@ -369,7 +366,7 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   out_fd = o;
   colours = FrameWriter::ColoursOf(caps, NoColorRequested());
   writer = std::make_unique<FrameWriter>(caps, colours);
-  mouse = mouse_allowed && ReportsMouse();
+  mouse = mouse_allowed && !caps.kmous.empty();
   mouse_read = false;
   mouse_holds = 0;
 
@@ -396,6 +393,9 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   ours = ProgramModes(modes);
   tcsetattr(fd, TCSANOW, &ours);
   out = writer->EnterSequence();
+  // Room for a whole screen painted afresh, which the first paint is: the
+  // buffer then does not grow by doubling, copying as it goes.
+  out.reserve(kScreenBytes);
   SyncMouse();
   AskSize();
   g_restore.armed = 1;
