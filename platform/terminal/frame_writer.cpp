@@ -89,10 +89,9 @@ std::string TerminfoString(const char* name) {
 
 namespace {
 
-// The common forms ESC [ %p1%d x and ESC [ %i%p1%d;%p2%d x, put together
-// without tiparm (which reads the capability afresh each time: at start-up,
+// The common forms ESC [ %p1%d x and ESC [ %i%p1%d;%p2%d x (and the colours
+// below), put together without tiparm (which reads the capability afresh each time: at start-up,
 // where each is new, that is most of the time a motion takes).
-constexpr std::string_view kOneNumber = "\x1b[%p1%d";
 constexpr std::string_view kTwoNumbers = "\x1b[%i%p1%d;%p2%d";
 
 bool OfForm(const std::string& cap, std::string_view form) {
@@ -100,11 +99,48 @@ bool OfForm(const std::string& cap, std::string_view form) {
          cap.back() != '%';
 }
 
+// ESC [ digits %p1%d x (the motions by a count, and setaf and setab of the
+// eight-colour entries, as ESC [ 3 %p1%d m): the digits before the number
+// (maybe none), or nothing when cap is not of that form.
+std::optional<std::string_view> DigitsBeforeNumber(const std::string& cap) {
+  constexpr std::string_view kStart = "\x1b[";
+  constexpr std::string_view kNumber = "%p1%d";
+  if (cap.size() < kStart.size() + kNumber.size() + 1 || cap.compare(0, 2, kStart) != 0 ||
+      cap.back() == '%') {
+    return std::nullopt;
+  }
+  const std::size_t at = cap.size() - 1 - kNumber.size();
+  if (cap.compare(at, kNumber.size(), kNumber) != 0) return std::nullopt;
+  std::string_view digits = std::string_view(cap).substr(2, at - 2);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  return digits;
+}
+
+// The colours of the 256-colour entries (xterm's, tmux's): the eight by
+// ESC [ 3n m, the bright eight by ESC [ 9n m, the rest by ESC [ 38;5;n m
+// (4, 10 and 48 for the background).
+struct ColourForm {
+  std::string_view cap, low, bright, extended;
+};
+constexpr ColourForm kColourForms[] = {
+    {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", "3", "9", "38;5;"},
+    {"\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", "4", "10", "48;5;"}};
+
 }  // namespace
 
 std::string Param(const std::string& cap, int a) {
   if (cap.empty()) return {};
-  if (OfForm(cap, kOneNumber) && a >= 0) return "\x1b[" + std::to_string(a) + cap.back();
+  if (a >= 0) {
+    if (std::optional<std::string_view> digits = DigitsBeforeNumber(cap)) {
+      return "\x1b[" + std::string(*digits) + std::to_string(a) + cap.back();
+    }
+    for (const ColourForm& f : kColourForms) {
+      if (cap != f.cap) continue;
+      if (a < 8) return "\x1b[" + std::string(f.low) + std::to_string(a) + 'm';
+      if (a < 16) return "\x1b[" + std::string(f.bright) + std::to_string(a - 8) + 'm';
+      return "\x1b[" + std::string(f.extended) + std::to_string(a) + 'm';
+    }
+  }
   const char* s = tiparm(cap.c_str(), a);
   return s ? s : "";
 }

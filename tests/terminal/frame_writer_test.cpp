@@ -84,10 +84,11 @@ TEST(FrameWriterParam, GivesWhatTheTerminfoLibraryGives) {
   for (const char* type : {"xterm-256color", "xterm", "linux", "screen", "vt100", "ansi"}) {
     SCOPED_TRACE(type);
     const TermCaps caps = CapsOf(type);
-    for (const std::string* cap : {&caps.cuf, &caps.cub, &caps.cud, &caps.cuu, &caps.hpa, &caps.vpa,
-                                   &caps.ech, &caps.indn, &caps.rin, &caps.il, &caps.dl}) {
+    for (const std::string* cap :
+         {&caps.cuf, &caps.cub, &caps.cud, &caps.cuu, &caps.hpa, &caps.vpa, &caps.ech, &caps.indn,
+          &caps.rin, &caps.il, &caps.dl, &caps.setaf, &caps.setab}) {
       if (cap->empty()) continue;
-      for (int n : {0, 1, 9, 10, 79, 100, 255}) {
+      for (int n : {0, 1, 7, 8, 9, 10, 15, 16, 79, 100, 130, 255}) {
         const char* want = tiparm(cap->c_str(), n);
         EXPECT_EQ(Visible(Param(*cap, n)), Visible(want ? want : "")) << Visible(*cap);
       }
