@@ -89,13 +89,17 @@ DriveState& Table() {
   return s;
 }
 
+// Asked at every name resolved: the common length is read on the stack,
+// and only a longer one takes a buffer of its own.
 std::string HostCwd() {
-  std::vector<char> buffer(PATH_MAX);
-  for (;;) {
+  char first[PATH_MAX];
+  if (getcwd(first, sizeof first)) return first;
+  std::vector<char> buffer;
+  for (std::size_t size = 2 * sizeof first; errno == ERANGE; size *= 2) {
+    buffer.resize(size);
     if (getcwd(buffer.data(), buffer.size())) return buffer.data();
-    if (errno != ERANGE) return {};
-    buffer.resize(buffer.size() * 2);
   }
+  return {};
 }
 
 bool Under(const std::string& path, const std::string& root) {
