@@ -151,6 +151,11 @@ auto log_rows = std::to_array<LogEntry>({
      .run = views::DisplayLog},
 });
 
+// A pull-down holds as many items as MenuDef has room for.
+constexpr std::size_t kMenuRoom = std::tuple_size_v<decltype(MenuDef::Items)>;
+static_assert(std::tuple_size_v<decltype(view_rows)> <= kMenuRoom, "BW Views has too many entries");
+static_assert(std::tuple_size_v<decltype(log_rows)> <= kMenuRoom, "BW Logs has too many entries");
+
 }  // namespace
 
 std::span<ViewEntry> ViewsEntries = view_rows;
