@@ -156,18 +156,27 @@ bool OpenViewer(PtyTerminal& t) {
 
 // --- bytes for one line Down ----------------------------------------------------
 
-double BytesPerDown(PtyTerminal& t, int rounds, const std::string& key) {
-  std::vector<double> sent;
+// The medians of the bytes one Down sends, and of the same less the text of
+// the line that comes in (log line first_in on the first Down): what the
+// screen around the line costs.
+struct DownBytes {
+  double sent = 0, beyond_text = 0;
+};
+
+DownBytes BytesPerDown(PtyTerminal& t, int rounds, const std::string& key, long first_in) {
+  std::vector<double> sent, beyond;
   for (int i = 0; i < rounds; ++i) {
     Settle(t, 60);
     const std::size_t b0 = t.BytesReceived();
     t.Send(key);
     t.WaitUntil([&] { return t.BytesReceived() != b0; }, 2000);
     Settle(t, 60);
-    sent.push_back(static_cast<double>(t.BytesReceived() - b0));
+    const auto n = static_cast<double>(t.BytesReceived() - b0);
+    sent.push_back(n);
+    beyond.push_back(n - static_cast<double>(LogLine(first_in + i).size()));
   }
   if (std::getenv("FLOOR_BENCH_SHOW")) std::fprintf(stderr, "%s\n", t.Dump().c_str());
-  return Median(sent);
+  return {Median(sent), Median(beyond)};
 }
 
 // --- append to shown --------------------------------------------------------------
@@ -354,7 +363,7 @@ int main(int argc, char** argv) {
   const auto run = [&](const char* figure) { return only.empty() || only == figure; };
   if (run("down")) {
     std::fprintf(stderr, "bytes for one Down...\n");
-    double ours_down = 0, less_down = 0, mc_down = 0;
+    DownBytes ours_down, less_down, mc_down;
     {
       PtyTerminal t(On({shell.string()}, board));
       if (!OpenViewer(t)) {
@@ -363,28 +372,35 @@ int main(int argc, char** argv) {
       }
       t.SendKey(Key::kHome);
       t.WaitForText("call 1 ");
-      ours_down = BytesPerDown(t, rounds, bwq::rig::KeyBytes(Key::kDown));
+      // 23 rows of the log in the frame: the first Down brings line 24.
+      ours_down = BytesPerDown(t, rounds, bwq::rig::KeyBytes(Key::kDown), 24);
     }
     if (have_less) {
       PtyTerminal t(On({"/usr/bin/less", board.Log().string()}, board));
       t.WaitForText("call 2 ");
-      less_down = BytesPerDown(t, rounds, "j");
+      less_down = BytesPerDown(t, rounds, "j", 25);  // 24 rows and its prompt
     }
     if (have_mc) {
       PtyTerminal t(On({"/usr/bin/mcview", board.Log().string()}, board));
       t.WaitForText("call 2 ");
       Settle(t, 300);
-      mc_down = BytesPerDown(t, rounds, "\x1bOB");  // it asks for application keys
+      mc_down = BytesPerDown(t, rounds, "\x1bOB", 0);  // it asks for application keys
     }
     if (have_less) {
-      Add("bytes for one line Down in the log viewer", "less", less_down, "B", ours_down, 1.1);
+      Add("bytes for one line Down in the log viewer", "less", less_down.sent, "B", ours_down.sent,
+          1.1);
+      // less has no frame: around the line it sends its prompt and the
+      // line's erase. Ours sends the frame's two glyphs, one colour change,
+      // the position in the bottom row and the cursor's moves between them.
+      Note("  of it beyond the line's own text", "less " + Format("%.0f B", less_down.beyond_text),
+           Format("%.0f B", ours_down.beyond_text), "");
     } else {
       Note("bytes for one line Down in the log viewer", "less not installed",
-           Format("%.0f B", ours_down), "<= 1.1x less");
+           Format("%.0f B", ours_down.sent), "<= 1.1x less");
     }
     if (have_mc) {
-      Note("  the same beside mc's viewer", "mcview " + Format("%.0f B", mc_down),
-           Format("%.0f B", ours_down), "");
+      Note("  the same beside mc's viewer", "mcview " + Format("%.0f B", mc_down.sent),
+           Format("%.0f B", ours_down.sent), "");
     }
   }
 
