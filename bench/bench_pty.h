@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ struct RawChild {
   int64_t first_ns = -1;  // when the first byte came
   int64_t last_ns = -1;   // when the last byte came
 
-  RawChild(const std::vector<std::string>& argv, const fs::path& dir, const std::string& drives) {
+  // in_child, when given, runs in the child just before the program starts.
+  RawChild(const std::vector<std::string>& argv, const fs::path& dir, const std::string& drives,
+           const std::function<void()>& in_child = {}) {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -66,6 +69,7 @@ struct RawChild {
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
+      if (in_child) in_child();
       execv(args[0], args.data());
       _exit(127);
     }

@@ -15,7 +15,9 @@
 //     every key holds), beside the floor: reading the file in the same runs
 //     and one memchr over each;
 //   - start-up to the last byte of the main screen, beside screen_floor
-//     writing the same bytes in raw mode (and dialog --menu);
+//     writing the same bytes in raw mode (and dialog --menu); then the
+//     shell's start-up step by step (shell_start_steps), each step's time
+//     and page faults, from the exec to the first byte on the pty;
 //   - the last page of logs of 1 MiB to 1 GiB, from Enter on the entry until
 //     the last line is on the screen, warm and cold (the log evicted from
 //     the page cache first), beside less +G from its start (the goal: no
@@ -31,6 +33,7 @@
 // Works in a temporary directory under the system's, removed at the end.
 // It prints; it asserts nothing.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,12 +45,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/bench_pty.h"
 #include "bench/bench_table.h"
+#include "bench/start_stamps.h"
 #include "common/records.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
@@ -322,6 +328,107 @@ double MsSince(int64_t t0) {
   return static_cast<double>(MonotonicNs() - t0) / 1e6;
 }
 
+// --- the steps of start-up ----------------------------------------------------
+
+// The page faults of a process so far, from /proc/PID/stat; -1 when unknown.
+long FaultsOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  long minor = -1, major = -1;
+  // After the name: state, ppid, pgrp, session, tty, tpgid, flags, minflt,
+  // cminflt, majflt.
+  for (int i = 0; i < 10 && fields >> f; ++i) {
+    if (i == 7) minor = std::stol(f);
+    if (i == 9) major = std::stol(f);
+  }
+  return minor < 0 || major < 0 ? -1 : minor + major;
+}
+
+// The shell's start-up step by step, as shell_start_steps stamps it: each
+// step's time and page faults (medians), from the start of the program to
+// the first frame painted, and on to the first byte on the pty (its faults
+// counted once the screen is out).
+std::string StartSteps(const fs::path& program, const Board& board, int rounds) {
+  const int fd = memfd_create("start-stamps", 0);
+  void* shared = MAP_FAILED;
+  if (fd >= 0 && ftruncate(fd, sizeof(bench::StartStamps)) == 0) {
+    shared = mmap(nullptr, sizeof(bench::StartStamps), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  }
+  if (shared == MAP_FAILED) return "no memory file for the stamps: no steps\n";
+  auto& stamps = *static_cast<bench::StartStamps*>(shared);
+  std::vector<std::string> steps;
+  std::vector<std::vector<double>> us, faults;
+  for (int i = 0; i < rounds; ++i) {
+    std::memset(&stamps, 0, sizeof stamps);
+    long end_faults = -1;
+    int64_t first_ns = -1;
+    {
+      bench::RawChild c({program.string()}, board.Home(), board.Drives(), [&] {
+        if (fd != bench::kStartStampsFd) dup2(fd, bench::kStartStampsFd);
+        bench::Stamp(stamps, "fork");
+      });
+      c.ReadUntilQuiet(50);
+      end_faults = FaultsOf(c.pid);
+      first_ns = c.first_ns;
+    }
+    // The marks up to the first frame, and the write after it.
+    std::vector<std::string> names;
+    std::vector<double> round_us, round_faults;
+    for (int k = 1; k < stamps.count; ++k) {
+      const bench::StartStamp& a = stamps.stamps[k - 1];
+      const bench::StartStamp& b = stamps.stamps[k];
+      names.emplace_back(b.step);
+      round_us.push_back(static_cast<double>(b.ns - a.ns) / 1e3);
+      round_faults.push_back(static_cast<double>(b.faults - a.faults));
+      if (names.back() == "a frame painted") break;
+    }
+    if (names.empty() || names.back() != "a frame painted" || first_ns < 0) continue;
+    const bench::StartStamp& last = stamps.stamps[names.size()];
+    names.emplace_back("the write, to the first byte on the pty");
+    round_us.push_back(static_cast<double>(first_ns - last.ns) / 1e3);
+    round_faults.push_back(end_faults < 0 ? -1 : static_cast<double>(end_faults - last.faults));
+    if (steps.empty()) {
+      steps = names;
+      us.resize(steps.size());
+      faults.resize(steps.size());
+    }
+    if (names != steps) continue;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      us[k].push_back(round_us[k]);
+      faults[k].push_back(round_faults[k]);
+    }
+  }
+  munmap(shared, sizeof(bench::StartStamps));
+  close(fd);
+  if (steps.empty()) return "the stamped shell gave no steps\n";
+  std::size_t width = 4;
+  for (const std::string& step : steps) width = std::max(width, step.size());
+  const int w = static_cast<int>(width);
+  std::string out = "the shell's start-up step by step (shell_start_steps, " +
+                    std::to_string(us[0].size()) +
+                    " rounds, medians; a mark costs about half a microsecond)\n\n";
+  char line[256];
+  std::snprintf(line, sizeof line, "| %-*s | %8s | %11s |\n", w, "Step", "us", "page faults");
+  out += line;
+  out += "|" + std::string(width + 2, '-') + "|----------|-------------|\n";
+  double total_us = 0, total_faults = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const double f = Median(faults[k]);
+    std::snprintf(line, sizeof line, "| %-*s | %8.1f | %11s |\n", w, steps[k].c_str(),
+                  Median(us[k]), f < 0 ? "" : Format("%.0f", f).c_str());
+    out += line;
+    total_us += Median(us[k]);
+    total_faults += f < 0 ? 0 : f;
+  }
+  std::snprintf(line, sizeof line, "| %-*s | %8.1f | %11.0f |\n", w, "sum of the medians", total_us,
+                total_faults);
+  return out + line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -361,6 +468,7 @@ int main(int argc, char** argv) {
   }
 
   const auto run = [&](const char* figure) { return only.empty() || only == figure; };
+  std::string steps_table;  // the steps of start-up, printed after the figures
   if (run("down")) {
     std::fprintf(stderr, "bytes for one Down...\n");
     DownBytes ours_down, less_down, mc_down;
@@ -627,11 +735,14 @@ int main(int argc, char** argv) {
       Note("  the same beside dialog --menu", "dialog " + Format("%.2f ms", Median(dialog)),
            Format("%.2f ms", Median(ours)), Format("%.2fx dialog", Median(ours) / Median(dialog)));
     }
+    const fs::path stamped = fs::canonical("/proc/self/exe").parent_path() / "shell_start_steps";
+    if (fs::exists(stamped)) steps_table = StartSteps(stamped, board, rounds * 2);
   }
 
   std::printf("floor_bench: %u cores, %d rounds (medians), release build expected\n\n",
               std::thread::hardware_concurrency(), rounds);
   g_table.Print();
+  if (!steps_table.empty()) std::printf("\n%s", steps_table.c_str());
   fs::remove_all(board.root);
   return 0;
 }

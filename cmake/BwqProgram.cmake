@@ -35,6 +35,14 @@ endfunction()
 # in bin/), linked as they are.
 function(bwq_install_program program)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  bwq_link_like_programs(${program})
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+# bwq_link_like_programs(<executable>)
+#
+# The link of the programs (also for a benchmark that must start as they do).
+function(bwq_link_like_programs program)
   # Linked statically (position-independent, so the addresses are still
   # random) where every library has its archive: start-up then runs no
   # dynamic loader, and the shell, which stays resident while the board
@@ -47,5 +55,4 @@ function(bwq_install_program program)
   else()
     target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
-  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

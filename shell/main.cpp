@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "platform/start_steps.h"
 #include "platform/terminal/terminal.h"
 #include "platform/usage.h"
 #include "shell/settings_sections.h"
@@ -48,8 +49,11 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "bwquen35", kUsage)) return *code;
+  bwq::StartStepDone("the constructors, the arguments");
   bwq::shell::RegisterSettingsSections();
+  bwq::StartStepDone("the settings' sections registered");
   if (int rc = bwq::settings::LoadOrReport(); rc != 0) return rc;
+  bwq::StartStepDone("BWQuen.ini looked for and read");
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return bwq::RunOnTerminal(argc, argv, [&] { bwq::shell::RunShell(args); });
 }

@@ -9,6 +9,7 @@
 #include "platform/halt.h"
 #include "platform/host.h"
 #include "platform/screen_memory.h"
+#include "platform/start_steps.h"
 #include "screen/kit.h"
 #include "shell/clock.h"
 #include "shell/framed_windows.h"
@@ -167,15 +168,18 @@ const std::array<BarItem, 5> kMainBar = {{
 void RunShell(const std::vector<std::string>& args) {
   StartUnits();
   SetTextMode(args);
+  StartStepDone("the units and the text mode");
   OpenDataFile(MenuFile, "Bwquen.Mnu", MenuItemRecord::kSize,
                "Unable To Locate BWQuen.Mnu Data File", "quenmenu.exe");
   OpenDataFile(ConfigFile, "BWQuen.CFG", ConfigRecord::kSize, "Unable to find BwQuen.Cfg Data File",
                "quencfg.exe");
   ReadStartRecords();
+  StartStepDone("Bwquen.Mnu and BWQuen.CFG opened, their first records");
   crt::TextBackground(kBlack);
   crt::ClrScr();
   ChangeToMenuPath();
   BuildMenus();
+  StartStepDone("the menu path, the menus built");
   crt::ClrScr();
   HideCursor();
   crt::TextColor(kYellow);
@@ -183,6 +187,7 @@ void RunShell(const std::vector<std::string>& args) {
   crt::ClrScr();
   DrawMainScreen();
   HideCursor();
+  StartStepDone("the main screen drawn");
   MainLoop();
   ShutDown();
 }

@@ -18,6 +18,7 @@
 #include "platform/halt.h"
 #include "platform/key_decoder.h"
 #include "platform/settings.h"
+#include "platform/start_steps.h"
 #include "platform/terminal/frame_writer.h"
 #include "platform/terminal/terminal.h"
 
@@ -491,6 +492,7 @@ void TerminalDevice::Impl::Present(const ScreenMemory& s) {
   repaint_due = false;
   writer->Draw(s, last_mono, out);
   SyncMouse();
+  StartStepDone("a frame painted");
   SendKeepingRegion();
 }
 
@@ -832,7 +834,9 @@ int RunOnTerminal(int argc, char** argv, const std::function<void()>& body) {
   const char* name = argc > 0 && argv && argv[0] ? argv[0] : "program";
   if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
   device.AllowMouse(settings::MouseAllowed());
-  if (!device.Open()) {
+  const bool opened = device.Open();
+  StartStepDone("the terminal opened");
+  if (!opened) {
     int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     bool on_terminal = tty >= 0 || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
     if (tty >= 0) close(tty);
@@ -846,6 +850,7 @@ int RunOnTerminal(int argc, char** argv, const std::function<void()>& body) {
   host::Install(parts);
   Screen().SetVideoMode(device.Monochrome() ? 7 : 3);
   InstallTerminalSignalHandlers();
+  StartStepDone("the host installed, the signals");
   int code = 0;
   try {
     code = RunProgram(body);
