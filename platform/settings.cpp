@@ -15,6 +15,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos/case_fold.h"
+#include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 
@@ -311,11 +312,21 @@ std::optional<std::string> DriveMappingProblem(std::string_view letter, std::str
   return std::nullopt;
 }
 
-std::vector<std::string> LoadFile(const std::string& host_path, const LoadOptions& options) {
+namespace {
+
+// Every section back at its defaults, before the file at host_path is read
+// (or found missing).
+void StartAfresh(const std::string& host_path) {
   RememberedPath() = host_path;
   for (auto& [name, s] : Registry()) {
     if (s.reset) s.reset();
   }
+}
+
+}  // namespace
+
+std::vector<std::string> LoadFile(const std::string& host_path, const LoadOptions& options) {
+  StartAfresh(host_path);
   std::string name = BaseName(host_path);
   std::string text;
   int err = 0;
@@ -352,6 +363,11 @@ std::vector<std::string> Load(const LoadOptions& options) {
   std::string path =
       found.error == 0 ? found.host_path : dos::CurrentHostDir() + "/" + std::string(kFileName);
   if (!path.empty() && path.front() != '/') path = dos::CurrentHostDir() + "/" + path;
+  // No entry of the name in any case: no file to open.
+  if (found.error == dos::kFileNotFound) {
+    StartAfresh(path);
+    return {};
+  }
   return LoadFile(path, options);
 }
 

@@ -128,14 +128,19 @@ int DriveHolding(const std::string& host_path) {
   return best;
 }
 
-// The current directory of a drive as a host path.
-std::string DriveCwd(int index) {
+// The current directory of a drive as a host path, the host's current
+// directory (cwd) already asked.
+std::string DriveCwdFrom(int index, std::string cwd) {
   DriveState& s = Table();
-  std::string cwd = HostCwd();
   if (DriveHolding(cwd) == index) return cwd;
   const std::string& stored = s.cwd[index];
   if (!stored.empty() && Under(stored, s.root[index]) && IsDirectory(stored)) return stored;
   return s.root[index];
+}
+
+// The current directory of a drive as a host path.
+std::string DriveCwd(int index) {
+  return DriveCwdFrom(index, HostCwd());
 }
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -179,6 +184,21 @@ bool FoldEqual(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+// Gives each entry's name of a host directory but "." and ".." to take, in
+// the directory's own order: 0, or 5 when the directory may not be read, 2
+// when it cannot be opened otherwise.
+template <typename Take>
+int EachEntry(const std::string& host_dir, Take take) {
+  DIR* d = opendir(host_dir.c_str());
+  if (!d) return errno == EACCES ? kAccessDenied : kFileNotFound;
+  while (dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name != "." && name != "..") take(name);
+  }
+  closedir(d);
+  return kOk;
+}
+
 struct Match {
   int error = 0;     // 0 found, kFileNotFound missing, else the error
   std::string name;  // the host's name of the entry
@@ -198,15 +218,12 @@ Match FindEntry(const std::string& dir, std::string_view name) {
     if (lstat(Join(dir, *candidate).c_str(), &st) == 0) return {0, *candidate};
     if (errno != ENOENT) return {FromErrno(errno), {}};
   }
-  std::vector<DirectoryEntry> entries;
-  if (int err = ReadDirectory(dir, entries, false)) return {err, {}};
   Match found{kFileNotFound, {}};
-  for (const DirectoryEntry& entry : entries) {
-    const std::string& entry_name = entry.host_name;
-    if (!FoldEqual(entry_name, translated) && !FoldEqual(entry_name, raw)) continue;
-    if (found.error != 0 || entry_name < found.name) found = {0, entry_name};
-  }
-  return found;
+  int err = EachEntry(dir, [&](std::string_view entry_name) {
+    if (!FoldEqual(entry_name, translated) && !FoldEqual(entry_name, raw)) return;
+    if (found.error != 0 || entry_name < found.name) found = {0, std::string(entry_name)};
+  });
+  return err ? Match{err, {}} : found;
 }
 
 Resolved Resolve(std::string_view dos_path, bool for_create) {
@@ -219,9 +236,10 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
   std::size_t depth = 0;  // names below the drive's root
   std::string_view rest = dos_path;
 
-  auto start_in_drive = [&](int index, bool at_root) {
+  // cwd, when given, is the host's current directory, already asked.
+  auto start_in_drive = [&](int index, bool at_root, std::string* cwd = nullptr) {
     drive = index;
-    path = at_root ? s.root[index] : DriveCwd(index);
+    path = at_root ? s.root[index] : cwd ? DriveCwdFrom(index, std::move(*cwd)) : DriveCwd(index);
     depth = 0;
     const std::string& root = s.root[index];
     for (std::size_t i = root == "/" ? 0 : root.size(); i < path.size(); ++i) {
@@ -249,7 +267,10 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
     path = HostCwd();
     if (path.empty()) return {kPathNotFound, {}, 0, {}};
     int holding = DriveHolding(path);
-    if (holding >= 0) start_in_drive(holding, false);
+    if (holding >= 0) {
+      std::string cwd = std::move(path);
+      start_in_drive(holding, false, &cwd);
+    }
   }
 
   // Split into names; empty names (doubled or trailing separators) vanish.
@@ -315,11 +336,7 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
 int ReadDirectory(const std::string& host_dir, std::vector<DirectoryEntry>& entries,
                   bool look_closer) {
   entries.clear();
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) return errno == EACCES ? kAccessDenied : kFileNotFound;
-  while (dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
+  return EachEntry(host_dir, [&](std::string_view name) {
     DirectoryEntry entry;
     entry.host_name = std::string(name);
     struct stat st;
@@ -329,9 +346,7 @@ int ReadDirectory(const std::string& host_dir, std::vector<DirectoryEntry>& entr
       entry.modified = static_cast<int64_t>(st.st_mtime);
     }
     entries.push_back(std::move(entry));
-  }
-  closedir(d);
-  return kOk;
+  });
 }
 
 void SetDriveTable(std::string_view table) {

@@ -52,6 +52,15 @@ TEST_F(SettingsTest, MissingFileIsNoMistakeAndSavesBesideTheProgram) {
   EXPECT_EQ(settings::FilePath(), dir.Path("BWQuen.ini"));
 }
 
+TEST_F(SettingsTest, AFileGoneSinceTheLastLoadLeavesEverySectionAtItsDefaults) {
+  ASSERT_THAT(LoadText("[logs]\ncallers = CALLERS.LOG\n"), IsEmpty());
+  ASSERT_EQ(taken["callers"], "CALLERS.LOG");
+  ASSERT_EQ(unlink(dir.Path("BWQuen.ini").c_str()), 0);
+  EXPECT_THAT(settings::Load(), IsEmpty());
+  EXPECT_THAT(taken, IsEmpty());
+  EXPECT_EQ(settings::FilePath(), dir.Path("BWQuen.ini"));
+}
+
 TEST_F(SettingsTest, KeysReachTheirSectionWhateverTheCase) {
   EXPECT_THAT(LoadText("; the board's logs\n[LOGS]\nCallers = CALLERS.LOG  ; inline\n"
                        "  news=BWNEWS.TXT\r\n"),

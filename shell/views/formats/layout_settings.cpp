@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "platform/settings.h"
@@ -39,32 +38,37 @@ void ClearLayouts() {
 }
 
 void RegisterLayoutSettings(std::span<const std::string_view> sections) {
-  // One parser a section, made at its first setting.
-  static std::map<std::string, std::optional<layout::LayoutParser>, std::less<>> parsers;
+  // A parser for each section given, made at its first setting. The
+  // section's functions hold its name, which stays where it is: a pointer
+  // fits in a std::function without a block of its own.
+  static std::deque<std::string> names;
+  static std::map<std::string_view, layout::LayoutParser> parsers;
   for (std::string_view name : sections) {
-    const std::string section(name);
+    const std::string* section = &names.emplace_back(name);
     settings::Section s;
-    s.name = section;
+    s.name = *section;
     s.reset = [section] {
-      parsers[section].reset();
-      std::erase_if(Layouts(), [&](const layout::Layout& l) { return l.section == section; });
+      parsers.erase(*section);
+      std::erase_if(Layouts(), [&](const layout::Layout& l) { return l.section == *section; });
     };
     s.take_line = [section](std::string_view key, std::string_view value, int line) {
-      auto& parser = parsers[section];
-      if (!parser) parser.emplace(section, line);
-      parser->Add(key, value, line);
+      auto parser = parsers.find(*section);
+      if (parser == parsers.end()) parser = parsers.try_emplace(*section, *section, line).first;
+      parser->second.Add(key, value, line);
       return std::string();  // told by finish, in line order with the rest
     };
     s.finish = [section] {
       std::vector<settings::LineMistake> mistakes;
-      auto& parser = parsers[section];
-      if (!parser) return mistakes;
-      if (auto layout = parser->Finish()) {
+      auto parser = parsers.find(*section);
+      if (parser == parsers.end()) return mistakes;
+      if (auto layout = parser->second.Finish()) {
         SetLayout(std::move(*layout));
       } else {
-        for (const layout::LayoutError& e : parser->Errors()) mistakes.push_back({e.line, e.what});
+        for (const layout::LayoutError& e : parser->second.Errors()) {
+          mistakes.push_back({e.line, e.what});
+        }
       }
-      parser.reset();
+      parsers.erase(parser);
       return mistakes;
     };
     settings::RegisterSection(std::move(s));
