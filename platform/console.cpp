@@ -138,17 +138,15 @@ void ClrScr() {
   ScreenMemory& s = Screen();
   const TextWindow& w = State().window;
   for (int row = w.top; row <= w.bottom; ++row) {
-    for (int col = w.left; col <= w.right; ++col) s.Put(row, col, ' ', State().attr);
+    s.PutRun(row, w.left, w.right - w.left + 1, ' ', State().attr);
   }
   s.SetCursor(w.top, w.left);
 }
 
 void ClrEol() {
   ScreenMemory& s = Screen();
-  int row = s.CursorRow();
-  for (int col = s.CursorCol(); col <= State().window.right; ++col) {
-    s.Put(row, col, ' ', State().attr);
-  }
+  s.PutRun(s.CursorRow(), s.CursorCol(), State().window.right - s.CursorCol() + 1, ' ',
+           State().attr);
 }
 
 namespace {

@@ -11,15 +11,26 @@ ScreenMemory::ScreenMemory(int rows) {
 void ScreenMemory::SetRows(int rows) {
   if (rows < kLayoutRows) rows = kLayoutRows;
   rows_ = rows;
-  bytes_.assign(static_cast<std::size_t>(rows_) * kCols * 2, 0);
+  // Every cell is written by Clear: the size is all that matters here.
+  bytes_.resize(static_cast<std::size_t>(rows_) * kCols * 2);
   Clear();
 }
 
-void ScreenMemory::Clear(uint8_t ch, uint8_t attr) {
-  for (std::size_t i = 0; i < bytes_.size(); i += 2) {
-    bytes_[i] = ch;
-    bytes_[i + 1] = attr;
+namespace {
+
+// Cells [first, first + count) of the memory at data set to ch in attr.
+void Fill(uint8_t* data, std::size_t first, std::size_t count, uint8_t ch, uint8_t attr) {
+  uint8_t* p = data + first * 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    p[2 * i] = ch;
+    p[2 * i + 1] = attr;
   }
+}
+
+}  // namespace
+
+void ScreenMemory::Clear(uint8_t ch, uint8_t attr) {
+  Fill(bytes_.data(), 0, bytes_.size() / 2, ch, attr);
   Touch();
 }
 
@@ -42,6 +53,25 @@ void ScreenMemory::Put(int row, int col, uint8_t ch, uint8_t attr) {
   std::size_t o = Offset(row, col);
   bytes_[o] = ch;
   bytes_[o + 1] = attr;
+  Touch();
+}
+
+void ScreenMemory::PutRun(int row, int col, int count, uint8_t ch, uint8_t attr) {
+  if (row < 1 || row > rows_) return;
+  const int first = std::max(col, 1);
+  const int last = std::min(col + count - 1, kCols);
+  if (first > last) return;
+  Fill(bytes_.data(), Offset(row, first) / 2, static_cast<std::size_t>(last - first + 1), ch, attr);
+  Touch();
+}
+
+void ScreenMemory::PutLinearRun(int row, int col, int count, uint8_t ch, uint8_t attr) {
+  const long start = static_cast<long>(row - 1) * kCols + (col - 1);
+  const long first = std::max(start, 0L);
+  const long end = std::min(start + count, static_cast<long>(bytes_.size() / 2));
+  if (first >= end) return;
+  Fill(bytes_.data(), static_cast<std::size_t>(first), static_cast<std::size_t>(end - first), ch,
+       attr);
   Touch();
 }
 

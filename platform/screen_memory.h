@@ -31,6 +31,12 @@ class ScreenMemory {
   void Put(int row, int col, uint8_t ch, uint8_t attr);
   void PutChar(int row, int col, uint8_t ch);
   void PutAttr(int row, int col, uint8_t attr);
+  // Puts ch in attr into count cells of a row from col on, as Put would
+  // one after another: those off the screen are left out.
+  void PutRun(int row, int col, int count, uint8_t ch, uint8_t attr);
+  // The same in the adapter's memory order, as direct writes address it:
+  // past a row's end the next row's start; only the memory's ends clip.
+  void PutLinearRun(int row, int col, int count, uint8_t ch, uint8_t attr);
   bool OnScreen(int row, int col) const {
     return row >= 1 && row <= rows_ && col >= 1 && col <= kCols;
   }

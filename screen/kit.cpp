@@ -68,33 +68,38 @@ void DrawBox(int row, int col, int height, int width, uint8_t text_attr, uint8_t
   int bottom = row + height - 1;
   int right = col + width - 1;
   for (int r = row; r <= bottom; ++r) {
-    for (int c = col; c <= right; ++c) {
-      bool top_line = r == row, bottom_line = r == bottom;
-      bool left_edge = c == col, right_edge = c == right;
-      uint8_t ch;
-      if (bottom_line) {
-        ch = left_edge ? f.bl : right_edge ? f.br : f.horiz;
-      } else if (top_line) {
-        ch = left_edge ? f.tl : right_edge ? f.tr : f.horiz;
-      } else if (left_edge || right_edge) {
-        ch = f.vert;
-      } else {
-        s.Put(r, c, ' ', text_attr);
-        continue;
-      }
-      s.Put(r, c, ch, frame_attr);
+    // The edges, and the run between them: a line of the frame on the top
+    // and bottom rows, blanks in the text's colours inside.
+    uint8_t left_ch = f.vert, right_ch = f.vert;
+    if (r == bottom) {
+      left_ch = f.bl;
+      right_ch = f.br;
+    } else if (r == row) {
+      left_ch = f.tl;
+      right_ch = f.tr;
     }
+    s.Put(r, col, left_ch, frame_attr);
+    if (width == 1) continue;
+    if (r == row || r == bottom) {
+      s.PutRun(r, col + 1, width - 2, f.horiz, frame_attr);
+    } else {
+      s.PutRun(r, col + 1, width - 2, ' ', text_attr);
+    }
+    s.Put(r, right, right_ch, frame_attr);
   }
 }
 
 void DrawShadow(int row, int col, int height, int width, uint8_t shadow_attr, int shadow) {
   if (shadow != 2 || height <= 0 || width <= 0) return;
   ScreenMemory& s = Screen();
-  for (int r = row + 1; r <= row + height; ++r) {
-    for (int c = col + 2; c <= col + width + 1; ++c) {
-      if (InShadow(r, c, row, col, height, width, shadow)) s.PutAttr(r, c, shadow_attr);
+  // The two columns right of the box below its top row, then the row
+  // below it (see InShadow).
+  for (int r = row + 1; r < row + height; ++r) {
+    for (int c = std::max(col + 2, col + width); c <= col + width + 1; ++c) {
+      s.PutAttr(r, c, shadow_attr);
     }
   }
+  for (int c = col + 2; c <= col + width + 1; ++c) s.PutAttr(row + height, c, shadow_attr);
 }
 
 void DrawWindow(int row, int col, int height, int width, uint8_t text_attr, uint8_t frame_attr,
@@ -294,9 +299,9 @@ void WriteDirect(int row, int col, std::string_view text, uint8_t attr) {
 }
 
 void FillBlock(int row, int col, int rows, int cols, uint8_t ch, uint8_t attr) {
-  for (int r = row; r < row + rows; ++r) {
-    for (int c = col; c < col + cols; ++c) kit::PutLinear(r, c, ch, attr);
-  }
+  if (cols <= 0) return;
+  ScreenMemory& s = Screen();
+  for (int r = row; r < row + rows; ++r) s.PutLinearRun(r, col, cols, ch, attr);
 }
 
 void CursorOff() {
