@@ -93,6 +93,8 @@ namespace {
 // below), put together without tiparm (which reads the capability afresh each time: at start-up,
 // where each is new, that is most of the time a motion takes).
 constexpr std::string_view kTwoNumbers = "\x1b[%i%p1%d;%p2%d";
+// ESC [ %i%p1%d x: a column or a row counted from 1 (hpa, vpa).
+constexpr std::string_view kOneNumberFromOne = "\x1b[%i%p1%d";
 
 bool OfForm(const std::string& cap, std::string_view form) {
   return cap.size() == form.size() + 1 && cap.compare(0, form.size(), form) == 0 &&
@@ -134,6 +136,7 @@ std::string Param(const std::string& cap, int a) {
     if (std::optional<std::string_view> digits = DigitsBeforeNumber(cap)) {
       return "\x1b[" + std::string(*digits) + std::to_string(a) + cap.back();
     }
+    if (OfForm(cap, kOneNumberFromOne)) return "\x1b[" + std::to_string(a + 1) + cap.back();
     for (const ColourForm& f : kColourForms) {
       if (cap != f.cap) continue;
       if (a < 8) return "\x1b[" + std::string(f.low) + std::to_string(a) + 'm';
