@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace bwq {
@@ -33,6 +35,30 @@ constexpr char32_t kTable[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// kTable in UTF-8, put together by the compiler.
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> glyphs{};
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const char32_t cp = kTable[i];
+    Utf8Glyph& g = glyphs[i];
+    if (cp < 0x80) {
+      g.bytes[0] = static_cast<char>(cp);
+      g.size = 1;
+    } else if (cp < 0x800) {
+      g.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+      g.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      g.size = 2;
+    } else {
+      g.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+      g.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      g.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      g.size = 3;
+    }
+  }
+  return glyphs;
+}();
+static_assert(std::all_of(kTable, kTable + 256, [](char32_t cp) { return cp < 0x10000; }));
+
 const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   static const std::unordered_map<char32_t, uint8_t> reverse = [] {
     std::unordered_map<char32_t, uint8_t> m;
@@ -45,6 +71,10 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
 }
 
 }  // namespace
+
+const Utf8Glyph* Cp437Utf8Glyphs() {
+  return kUtf8Glyphs.data();
+}
 
 char32_t Cp437ToUnicode(uint8_t ch) {
   return kTable[ch];

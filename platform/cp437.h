@@ -16,6 +16,14 @@ char32_t Cp437ToUnicode(uint8_t ch);
 std::optional<uint8_t> UnicodeToCp437(char32_t cp);
 
 void AppendUtf8(std::string& out, char32_t cp);
+// The glyph of a screen cell in UTF-8: one to three bytes (every glyph of
+// the code page is in Unicode's first plane).
+struct Utf8Glyph {
+  char bytes[3];
+  uint8_t size;
+};
+// The glyphs of the 256 cells, by byte.
+const Utf8Glyph* Cp437Utf8Glyphs();
 // Decodes one UTF-8 sequence at pos; gives its length, or nothing when the
 // bytes there are not valid UTF-8 (incomplete sequences included).
 std::optional<std::size_t> DecodeUtf8(std::string_view text, std::size_t pos, char32_t& cp);

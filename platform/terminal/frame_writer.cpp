@@ -230,10 +230,8 @@ int FrameWriter::ColoursOf(const TermCaps& caps, bool no_color) {
   return 0;
 }
 
-FrameWriter::FrameWriter(const TermCaps& caps, int colours) : caps_(caps), colours_(colours) {
-  for (int ch = 0; ch < 256; ++ch) {
-    AppendUtf8(glyph_[static_cast<std::size_t>(ch)], Cp437ToUnicode(static_cast<uint8_t>(ch)));
-  }
+FrameWriter::FrameWriter(const TermCaps& caps, int colours)
+    : caps_(caps), colours_(colours), glyph_(Cp437Utf8Glyphs()) {
   auto sgr = [](std::string seq) { return Sgr{seq, SgrParam(seq)}; };
   // sgr0 often also selects the first character set (ESC ( B, SI), which
   // this writer never leaves: between our own cells its ESC [ m part does.
@@ -381,7 +379,7 @@ std::string FrameWriter::Across(int row, int from, int to) const {
       for (int c = from; c < to && ok; ++c) {
         uint32_t key = front_[static_cast<std::size_t>(row * screen_cols_ + c)];
         ok = key != kUnknown && (key >> 8) == code;
-        if (ok) cells += glyph_[key & 0xFF];
+        if (ok) cells.append(glyph_[key & 0xFF].bytes, glyph_[key & 0xFF].size);
       }
       if (ok) KeepShorter(best, std::move(cells), have);
     }
@@ -626,7 +624,7 @@ void FrameWriter::PaintCell(int r, int c, std::string& out) {
   AppendPen(PenFromCode(static_cast<uint16_t>(key >> 8)), out);
   const bool unwrap = last_cell && caps_.am && !caps_.xenl;
   if (unwrap) out += caps_.rmam;
-  out += glyph_[key & 0xFF];
+  out.append(glyph_[key & 0xFF].bytes, glyph_[key & 0xFF].size);
   if (unwrap) out += caps_.smam;
   // At the last column the cursor waits to wrap (or stays): its column is
   // not known for sure, but its row is, where it does not wrap at once.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/screen_memory.h"
 
 namespace bwq {
@@ -208,7 +209,7 @@ class FrameWriter {
   std::vector<uint32_t> want_;   // what it is to show, alike
   int screen_cols_ = 0;          // the row length of front_, which is by terminal row
   int first_row_ = 0;            // the screen row on the terminal's top row at the last Draw
-  std::array<std::string, 256> glyph_;
+  const Utf8Glyph* glyph_;       // by cell byte
   Sgr reset_, bold_, blink_, rev_, smul_;
   std::array<Sgr, 16> fg_;
   std::array<Sgr, 8> bg_;
