@@ -318,11 +318,6 @@ FrameWriter::Pen FrameWriter::PenFromCode(uint16_t code) {
   return p;
 }
 
-uint32_t FrameWriter::KeyOf(uint8_t ch, uint8_t attr, bool mono) const {
-  if (mono && (attr & 0x77) == 0) ch = ' ';  // black on black shows nothing
-  return ch | (uint32_t{PenCode(PenOf(attr, mono))} << 8);
-}
-
 void FrameWriter::AppendSgr(const Pen& from, const Pen& to, bool reset, std::string& out) const {
   const Sgr* pieces[8];
   int n = 0;
@@ -392,8 +387,7 @@ std::string FrameWriter::Across(int row, int from, int to) const {
   return best;
 }
 
-void FrameWriter::MoveTo(int row, int col, std::string& out) {
-  if (row == cur_row_ && col == cur_col_) return;
+void FrameWriter::MoveCursor(int row, int col, std::string& out) {
   std::string best = Param(caps_.cup, row, col);
   // At the right margin, where the last column was written, the row is
   // known but not the column (the wrap may be pending): a carriage return
@@ -584,11 +578,20 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
 void FrameWriter::Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols) {
   want_.assign(front_.size(), kUnknown);
   const uint8_t* data = s.Data();
+  // The pen of the attribute before, as runs of cells share one.
+  int last_attr = -1;
+  uint32_t pen = 0;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const std::size_t cell = static_cast<std::size_t>((r + first) * screen_cols_ + c);
-      want_[static_cast<std::size_t>(r * screen_cols_ + c)] =
-          KeyOf(data[cell * 2], data[cell * 2 + 1], mono);
+      const uint8_t attr = data[cell * 2 + 1];
+      if (attr != last_attr) {
+        pen = uint32_t{PenCode(PenOf(attr, mono))} << 8;
+        last_attr = attr;
+      }
+      uint8_t ch = data[cell * 2];
+      if (mono && (attr & 0x77) == 0) ch = ' ';  // black on black shows nothing
+      want_[static_cast<std::size_t>(r * screen_cols_ + c)] = ch | pen;
     }
   }
 }
@@ -642,11 +645,10 @@ bool FrameWriter::ErasesIn(const Pen& p) const {
   return caps_.bce ? (p.attrs & ~kBold) == 0 : p == Pen{};
 }
 
-int FrameWriter::EraseBlanks(int r, int c, int cols, bool more_after, std::string& out) {
+int FrameWriter::EraseBlankRun(int r, int c, int cols, bool more_after, std::string& out) {
   if (caps_.ech.empty()) return 0;
   const std::size_t base = static_cast<std::size_t>(r * screen_cols_);
   const uint32_t key = want_[base + static_cast<std::size_t>(c)];
-  if ((key & 0xFF) != ' ') return 0;
   const Pen pen = PenFromCode(static_cast<uint16_t>(key >> 8));
   if (!ErasesIn(pen)) return 0;
   // The run of these blanks, to its last cell that changed.

@@ -139,14 +139,17 @@ class FrameWriter {
   };
   static constexpr uint32_t kUnknown = ~uint32_t{0};
 
-  // Cell key: the glyph byte shown and the pen, as kept in front_.
-  uint32_t KeyOf(uint8_t ch, uint8_t attr, bool mono) const;
   Pen PenOf(uint8_t attr, bool mono) const;
   static uint16_t PenCode(const Pen& p);
   static Pen PenFromCode(uint16_t code);
   void AppendPen(const Pen& p, std::string& out);
   void AppendSgr(const Pen& from, const Pen& to, bool reset, std::string& out) const;
-  void MoveTo(int row, int col, std::string& out);
+  // The cursor to a cell (called for every cell written: staying costs no
+  // call).
+  void MoveTo(int row, int col, std::string& out) {
+    if (row != cur_row_ || col != cur_col_) MoveCursor(row, col, out);
+  }
+  void MoveCursor(int row, int col, std::string& out);
   // Whether a cursor motion by lines from row from to row to arrives there
   // with the scroll region of the moment: it stops at a margin it crosses
   // from inside, and a line feed at the bottom margin (or a reverse index
@@ -162,7 +165,9 @@ class FrameWriter {
   struct Scroll {
     int top = 0, bottom = -1, by = 0;
   };
-  // The keys of the cells to show, by terminal row, into want_.
+  // The keys of the cells to show, by terminal row, into want_: a cell's
+  // key is the glyph byte shown and the pen's code above it, as kept in
+  // front_.
   void Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols);
   // Writes the cells of want_ that differ from front_, in terminal rows
   // from..to (all when to is -1); afresh: the terminal was just cleared.
@@ -173,7 +178,12 @@ class FrameWriter {
   // fewer bytes than writing them (more_after: cells after them are written
   // too, which the cursor then has to reach); gives the cells it did, 0
   // when none.
-  int EraseBlanks(int r, int c, int cols, bool more_after, std::string& out);
+  // (Asked of every cell written: most are not blanks, and cost no call.)
+  int EraseBlanks(int r, int c, int cols, bool more_after, std::string& out) {
+    if ((want_[static_cast<std::size_t>(r * screen_cols_ + c)] & 0xFF) != ' ') return 0;
+    return EraseBlankRun(r, c, cols, more_after, out);
+  }
+  int EraseBlankRun(int r, int c, int cols, bool more_after, std::string& out);
   // Whether the terminal moves the rows of a scroll region both ways.
   bool MovesRegions() const;
   // The move of whole rows that leaves the most rows of want_ shown
