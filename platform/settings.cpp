@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/dos/case_fold.h"
@@ -105,13 +106,26 @@ void AddBuiltIns(std::map<std::string, Section>& r) {
   r.emplace("terminal", TerminalSection());
 }
 
-std::map<std::string, Section>& Registry() {
+// The sections registered so far, without running a pending registrar.
+std::map<std::string, Section>& RegisteredSoFar() {
   static std::map<std::string, Section> registry = [] {
     std::map<std::string, Section> r;
     AddBuiltIns(r);
     return r;
   }();
   return registry;
+}
+
+// What RegisterSectionsLater was given, until it has run.
+void (*g_pending_registrar)() = nullptr;
+
+void RunPendingRegistrar() {
+  if (void (*registrar)() = std::exchange(g_pending_registrar, nullptr)) registrar();
+}
+
+std::map<std::string, Section>& Registry() {
+  RunPendingRegistrar();
+  return RegisteredSoFar();
 }
 
 Section* Find(std::string_view name) {
@@ -284,9 +298,15 @@ bool IsRegistered(std::string_view name) {
   return Find(name) != nullptr;
 }
 
+void RegisterSectionsLater(void (*registrar)()) {
+  RunPendingRegistrar();
+  g_pending_registrar = registrar;
+}
+
 void ResetRegistry() {
-  Registry().clear();
-  AddBuiltIns(Registry());
+  g_pending_registrar = nullptr;
+  RegisteredSoFar().clear();
+  AddBuiltIns(RegisteredSoFar());
 }
 
 bool MouseAllowed() {
@@ -315,10 +335,11 @@ std::optional<std::string> DriveMappingProblem(std::string_view letter, std::str
 namespace {
 
 // Every section back at its defaults, before the file at host_path is read
-// (or found missing).
-void StartAfresh(const std::string& host_path) {
+// (or found missing). The sections of a registrar that has not run yet
+// have never been given a setting: a missing file leaves them unregistered.
+void StartAfresh(const std::string& host_path, bool missing) {
   RememberedPath() = host_path;
-  for (auto& [name, s] : Registry()) {
+  for (auto& [name, s] : missing ? RegisteredSoFar() : Registry()) {
     if (s.reset) s.reset();
   }
 }
@@ -326,7 +347,7 @@ void StartAfresh(const std::string& host_path) {
 }  // namespace
 
 std::vector<std::string> LoadFile(const std::string& host_path, const LoadOptions& options) {
-  StartAfresh(host_path);
+  StartAfresh(host_path, false);
   std::string name = BaseName(host_path);
   std::string text;
   int err = 0;
@@ -365,7 +386,7 @@ std::vector<std::string> Load(const LoadOptions& options) {
   if (!path.empty() && path.front() != '/') path = dos::CurrentHostDir() + "/" + path;
   // No entry of the name in any case: no file to open.
   if (found.error == dos::kFileNotFound) {
-    StartAfresh(path);
+    StartAfresh(path, true);
     return {};
   }
   return LoadFile(path, options);

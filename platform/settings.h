@@ -11,6 +11,7 @@
 //
 //     settings::RegisterSection({"mysection", TakeMyKey, ForgetMyKeys});
 //
+// (or register it from a function given to RegisterSectionsLater).
 // TakeMyKey(key, value) gets each key of the section (the key folded to
 // lower case, the value with its surrounding blanks removed) and gives ""
 // when it takes it, or what is wrong ("unknown key", "not a number: x"),
@@ -62,6 +63,12 @@ struct Section {
 
 // Adds a section, or replaces the one of the same name.
 void RegisterSection(Section section);
+// Has registrar (which calls RegisterSection) run when the sections are
+// first needed: before the settings file is read, a section is looked up or
+// another is registered; a missing file needs none. For a program's own
+// sections, whose values until then are their defaults: while there is no
+// settings file, start-up does without them.
+void RegisterSectionsLater(void (*registrar)());
 bool IsRegistered(std::string_view name);
 // Forgets every registered section but the built-in ones (for tests).
 void ResetRegistry();

@@ -50,8 +50,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "bwquen35", kUsage)) return *code;
   bwq::StartStepDone("the constructors, the arguments");
-  bwq::shell::RegisterSettingsSections();
-  bwq::StartStepDone("the settings' sections registered");
+  bwq::settings::RegisterSectionsLater(bwq::shell::RegisterSettingsSections);
   if (int rc = bwq::settings::LoadOrReport(); rc != 0) return rc;
   bwq::StartStepDone("BWQuen.ini looked for and read");
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -5,7 +5,9 @@
 namespace bwq::shell {
 
 // Registers [printer], [logs] and the other sections of the shell's parts
-// with the settings file; called once before it is loaded.
+// with the settings file; run once before the file is read (main hands it
+// to settings::RegisterSectionsLater, so that without a file it does not
+// run at start-up).
 void RegisterSettingsSections();
 
 }  // namespace bwq::shell

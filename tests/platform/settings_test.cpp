@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/dos/paths.h"
 #include "tests/support/dos_test_dir.h"
@@ -59,6 +62,54 @@ TEST_F(SettingsTest, AFileGoneSinceTheLastLoadLeavesEverySectionAtItsDefaults) {
   EXPECT_THAT(settings::Load(), IsEmpty());
   EXPECT_THAT(taken, IsEmpty());
   EXPECT_EQ(settings::FilePath(), dir.Path("BWQuen.ini"));
+}
+
+// A registrar given for later, as a program's main gives its own sections'.
+int g_registrar_runs = 0;
+std::vector<std::string> g_later_keys;
+void RegisterLaterSection() {
+  ++g_registrar_runs;
+  settings::RegisterSection({"later",
+                             [](std::string_view key, std::string_view) {
+                               g_later_keys.emplace_back(key);
+                               return std::string();
+                             },
+                             {}});
+}
+
+TEST_F(SettingsTest, SectionsRegisteredLaterRunOnlyWhenFirstNeeded) {
+  g_later_keys.clear();
+  const std::vector<std::function<void()>> first_needs = {
+      [&] { EXPECT_THAT(LoadText("[later]\nfirst = 1\n"), IsEmpty()); },
+      [] { EXPECT_TRUE(settings::IsRegistered("LATER")); },
+      [] {
+        settings::RegisterSection({"other", nullptr, {}});
+      },
+  };
+  for (const auto& need : first_needs) {
+    settings::ResetRegistry();
+    g_registrar_runs = 0;
+    settings::RegisterSectionsLater(RegisterLaterSection);
+    // Without a file nothing needs them.
+    unlink(dir.Path("BWQuen.ini").c_str());
+    dir.Cd("");
+    EXPECT_THAT(settings::Load(), IsEmpty());
+    EXPECT_EQ(g_registrar_runs, 0);
+    need();
+    EXPECT_EQ(g_registrar_runs, 1);
+    EXPECT_TRUE(settings::IsRegistered("later"));
+    EXPECT_EQ(g_registrar_runs, 1);
+  }
+  EXPECT_THAT(g_later_keys, ElementsAre("first"));
+  // One registered afterwards under the same name replaces the later one.
+  settings::ResetRegistry();
+  settings::RegisterSectionsLater(RegisterLaterSection);
+  settings::RegisterSection(
+      {"later",
+       [](std::string_view, std::string_view) { return std::string("taken by the second"); },
+       {}});
+  EXPECT_THAT(LoadText("[later]\nkey = 1\n"),
+              ElementsAre("BWQuen.ini:2: [later] key: taken by the second"));
 }
 
 TEST_F(SettingsTest, KeysReachTheirSectionWhateverTheCase) {
