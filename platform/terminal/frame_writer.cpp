@@ -578,20 +578,23 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
 void FrameWriter::Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols) {
   want_.assign(front_.size(), kUnknown);
   const uint8_t* data = s.Data();
+  uint32_t* want = want_.data();
+  const int stride = screen_cols_;
   // The pen of the attribute before, as runs of cells share one.
   int last_attr = -1;
   uint32_t pen = 0;
   for (int r = 0; r < rows; ++r) {
+    const uint8_t* cells = data + static_cast<std::size_t>((r + first) * stride) * 2;
+    uint32_t* keys = want + static_cast<std::size_t>(r * stride);
     for (int c = 0; c < cols; ++c) {
-      const std::size_t cell = static_cast<std::size_t>((r + first) * screen_cols_ + c);
-      const uint8_t attr = data[cell * 2 + 1];
+      const uint8_t attr = cells[c * 2 + 1];
       if (attr != last_attr) {
         pen = uint32_t{PenCode(PenOf(attr, mono))} << 8;
         last_attr = attr;
       }
-      uint8_t ch = data[cell * 2];
+      uint8_t ch = cells[c * 2];
       if (mono && (attr & 0x77) == 0) ch = ' ';  // black on black shows nothing
-      want_[static_cast<std::size_t>(r * screen_cols_ + c)] = ch | pen;
+      keys[c] = ch | pen;
     }
   }
 }
@@ -612,7 +615,20 @@ void FrameWriter::Restore(State&& s) {
   region_bottom_ = s.region_bottom;
 }
 
-void FrameWriter::PaintCell(int r, int c, std::string& out) {
+inline void FrameWriter::PaintCell(int r, int c, std::string& out) {
+  const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
+  const uint32_t key = want_[i];
+  if (r == cur_row_ && c == cur_col_ && c + 1 < cols_ && pen_known_ &&
+      (key >> 8) == PenCode(pen_)) {
+    front_[i] = key;
+    out.append(glyph_[key & 0xFF].bytes, glyph_[key & 0xFF].size);
+    ++cur_col_;
+    return;
+  }
+  PaintCellAfresh(r, c, out);
+}
+
+void FrameWriter::PaintCellAfresh(int r, int c, std::string& out) {
   const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
   const uint32_t key = want_[i];
   const bool last_cell = r == rows_ - 1 && c == cols_ - 1;

@@ -172,8 +172,11 @@ class FrameWriter {
   // Writes the cells of want_ that differ from front_, in terminal rows
   // from..to (all when to is -1); afresh: the terminal was just cleared.
   void Paint(int rows, int cols, std::string& out, int from = 0, int to = -1, bool afresh = false);
-  // Writes cell c of terminal row r as want_ has it.
+  // Writes cell c of terminal row r as want_ has it: the next cell of a run
+  // in the pen of the moment at once, any other by PaintCellAfresh (which
+  // also moves the cursor, sets the pen and minds the right margin).
   void PaintCell(int r, int c, std::string& out);
+  void PaintCellAfresh(int r, int c, std::string& out);
   // Erases the blanks from cell c of terminal row r on where that takes
   // fewer bytes than writing them (more_after: cells after them are written
   // too, which the cursor then has to reach); gives the cells it did, 0
