@@ -247,10 +247,13 @@ bool ReadWhole(const std::string& path, std::string& out, int& err) {
     close(fd);
     return false;
   }
-  out.clear();
-  char buffer[8192];
+  // Read straight into the text, room for the size and a byte more (the
+  // end seen in the same call); grown should the file grow meanwhile.
+  out.assign(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1, '\0');
+  std::size_t length = 0;
   for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (length == out.size()) out.resize(2 * out.size());
+    ssize_t got = read(fd, out.data() + length, out.size() - length);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       err = errno;
@@ -258,8 +261,9 @@ bool ReadWhole(const std::string& path, std::string& out, int& err) {
       return false;
     }
     if (got == 0) break;
-    out.append(buffer, static_cast<std::size_t>(got));
+    length += static_cast<std::size_t>(got);
   }
+  out.resize(length);
   close(fd);
   return true;
 }
