@@ -1,11 +1,17 @@
 #include "platform/terminal/frame_writer.h"
 
+#include <sys/ioctl.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/terminal/terminfo_entry.h"
 
 namespace bwq {
 
@@ -157,7 +163,109 @@ std::string Param(const std::string& cap, int a, int b) {
   return s ? s : "";
 }
 
+namespace {
+
+// The standard capabilities read, by their place in a compiled entry
+// (term.h's order; FromLibrary reads the same through term.h's names).
+struct StringAt {
+  std::string TermCaps::*field;
+  int index;
+};
+constexpr StringAt kStringsAt[] = {
+    {&TermCaps::cup, 10},    {&TermCaps::hpa, 8},    {&TermCaps::vpa, 127},
+    {&TermCaps::cuf, 112},   {&TermCaps::cub, 111},  {&TermCaps::cud, 107},
+    {&TermCaps::cuu, 114},   {&TermCaps::cuf1, 17},  {&TermCaps::cub1, 14},
+    {&TermCaps::cud1, 11},   {&TermCaps::cuu1, 19},  {&TermCaps::cr, 2},
+    {&TermCaps::sgr0, 39},   {&TermCaps::bold, 27},  {&TermCaps::blink, 26},
+    {&TermCaps::rev, 34},    {&TermCaps::smul, 36},  {&TermCaps::setaf, 359},
+    {&TermCaps::setab, 360}, {&TermCaps::civis, 13}, {&TermCaps::cnorm, 16},
+    {&TermCaps::smcup, 28},  {&TermCaps::rmcup, 40}, {&TermCaps::clear, 5},
+    {&TermCaps::bel, 1},     {&TermCaps::smam, 151}, {&TermCaps::rmam, 152},
+    {&TermCaps::csr, 3},     {&TermCaps::ind, 129},  {&TermCaps::indn, 109},
+    {&TermCaps::ri, 130},    {&TermCaps::rin, 113},  {&TermCaps::il, 110},
+    {&TermCaps::il1, 53},    {&TermCaps::dl, 106},   {&TermCaps::dl1, 22},
+    {&TermCaps::ech, 37},    {&TermCaps::kmous, 355}};
+constexpr int kAutoRightMargin = 1, kEatNewlineGlitch = 4, kGenericType = 6, kHardCopy = 7,
+              kBackColorErase = 28;
+constexpr int kColumns = 0, kLines = 2, kMaxColors = 13;
+
+// A number as term.h's fields hold it: a short, the 32-bit format's larger
+// numbers at its largest.
+int AsShortField(int n) {
+  return n > SHRT_MAX ? SHRT_MAX : static_cast<short>(n);
+}
+
+// A number of the environment as the terminfo library reads one: the whole
+// value a number in C's notation (0x20 and 040 are 32 as well), -1 where it
+// is not one or is negative.
+int EnvironmentNumber(const char* name) {
+  const char* s = std::getenv(name);
+  if (!s) return -1;
+  char* end = nullptr;
+  const long n = std::strtol(s, &end, 0);
+  if (n < 0 || end == s || *end != '\0' || n > INT_MAX) return -1;
+  return static_cast<int>(n);
+}
+
+// The size setupterm leaves in the entry's lines and columns: the size of
+// the terminal on fd where it is one, each replaced by LINES and COLUMNS
+// where they hold a number above 0; one still not above 0 is the entry's,
+// else 24 by 80.
+void SizeAsSetupterm(int entry_rows, int entry_cols, int fd, int& rows, int& cols) {
+  rows = entry_rows;
+  cols = entry_cols;
+  if (isatty(fd)) {
+    winsize ws{};
+    int asked = 0;
+    do {
+      asked = ioctl(fd, TIOCGWINSZ, &ws);
+    } while (asked < 0 && errno == EINTR);
+    if (asked >= 0) {
+      rows = ws.ws_row;
+      cols = ws.ws_col;
+    }
+  }
+  if (const int n = EnvironmentNumber("LINES"); n > 0) rows = n;
+  if (const int n = EnvironmentNumber("COLUMNS"); n > 0) cols = n;
+  if (rows <= 0) rows = entry_rows > 0 ? entry_rows : 24;
+  if (cols <= 0) cols = entry_cols > 0 ? entry_cols : 80;
+}
+
+}  // namespace
+
 std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd) {
+  if (std::optional<TermCaps> c = FromEntryFile(term_type, fd)) {
+    // One entry at a time: one the library set up before goes.
+    if (cur_term) del_curterm(cur_term);
+    return c;
+  }
+  return FromLibrary(term_type, fd);
+}
+
+std::optional<TermCaps> TermCaps::FromEntryFile(const char* term_type, int fd) {
+  if (!term_type) term_type = std::getenv("TERM");
+  // setupterm puts a command character given in CC into every string.
+  if (const char* cc = std::getenv("CC"); cc && cc[0] && !cc[1]) return std::nullopt;
+  TerminfoEntry e;
+  if (!ReadTerminfoEntry(term_type, e)) return std::nullopt;
+  // setupterm fails a generic entry and a hardcopy one (with a status of
+  // its own, which UnusableTerminalReason asks it for).
+  if (e.Flag(kGenericType) || e.Flag(kHardCopy)) return std::nullopt;
+  TermCaps c;
+  for (const StringAt& s : kStringsAt) c.*s.field = WithoutPadding(e.String(s.index));
+  c.am = e.Flag(kAutoRightMargin);
+  c.bce = e.Flag(kBackColorErase);
+  c.xenl = e.Flag(kEatNewlineGlitch);
+  c.colors = std::max(0, AsShortField(e.Number(kMaxColors)));
+  int rows = 0, cols = 0;
+  SizeAsSetupterm(e.Number(kLines), e.Number(kColumns), fd, rows, cols);
+  // Put back in a short field, as setupterm does, without its ceiling.
+  c.entry_rows = std::max(0, static_cast<int>(static_cast<short>(rows)));
+  c.entry_cols = std::max(0, static_cast<int>(static_cast<short>(cols)));
+  return c;
+}
+
+std::optional<TermCaps> TermCaps::FromLibrary(const char* term_type, int fd) {
   int err = 0;
   // One entry at a time: the one set up before goes once this one is read.
   TERMINAL* before = cur_term;

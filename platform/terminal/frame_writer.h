@@ -48,8 +48,18 @@ struct TermCaps {
   int entry_rows = 0, entry_cols = 0;  // the size in the entry (0: none), for want of another
 
   // The entry of term_type ($TERM when null) for the terminal on fd; nothing
-  // for an unknown type. The entry stays set up for tiparm.
+  // for an unknown type (or one that setupterm fails). The size is the one
+  // setupterm puts in the entry's lines and columns.
   static std::optional<TermCaps> Load(const char* term_type, int fd);
+  // The two ways of Load: the compiled entry read by our own reader, which
+  // gives nothing wherever it cannot tell what the terminfo library would
+  // make of the entry; and the library's setupterm, which Load takes for
+  // the rest (and which leaves the entry set up as cur_term). Wherever the
+  // first gives caps, the second gives the same.
+  static std::optional<TermCaps> FromEntryFile(const char* term_type, int fd);
+  static std::optional<TermCaps> FromLibrary(const char* term_type, int fd);
+
+  bool operator==(const TermCaps&) const = default;
 };
 
 // A string capability of the terminal set up last, without padding; empty

@@ -359,7 +359,8 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   // A terminal that cannot place the cursor (a dumb or printing one) would
   // get every screen drawn blindly: that is no terminal for a full screen.
   if (!loaded || loaded->cup.empty()) {
-    if (loaded) del_curterm(cur_term);
+    // The library's description, where it read the entry.
+    if (loaded && cur_term) del_curterm(cur_term);
     return fail();
   }
   caps = *loaded;
@@ -430,7 +431,7 @@ void TerminalDevice::Impl::Close() {
   suspended = false;
   last = nullptr;
   writer.reset();
-  del_curterm(cur_term);
+  if (cur_term) del_curterm(cur_term);
 }
 
 bool TerminalDevice::Impl::WriteNow(std::string_view bytes) {

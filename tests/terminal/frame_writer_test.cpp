@@ -17,12 +17,15 @@
 #include "platform/cp437.h"
 #include "platform/screen_memory.h"
 #include "tests/support/monochrome.h"
+#include "tests/support/visible.h"
 
 // The terminfo library's own (term.h's macros would take names of ours).
 extern "C" char* tiparm(const char* cap, ...);
 
 namespace bwq {
 namespace {
+
+using testing::Visible;
 
 TermCaps CapsOf(const char* type) {
   int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -39,20 +42,6 @@ std::vector<std::string> Sgrs(const std::string& bytes) {
   for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr);
        it != std::sregex_iterator(); ++it) {
     out.push_back(it->str());
-  }
-  return out;
-}
-
-std::string Visible(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1b) {
-      out += "\\E";
-    } else if (c < 32) {
-      out += "^" + std::string(1, static_cast<char>(c + 64));
-    } else {
-      out += static_cast<char>(c);
-    }
   }
   return out;
 }
