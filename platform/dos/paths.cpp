@@ -268,7 +268,8 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
     if (path.empty()) return {kPathNotFound, {}, 0, {}};
     int holding = DriveHolding(path);
     if (holding >= 0) {
-      std::string cwd = std::move(path);
+      std::string cwd;
+      cwd.swap(path);  // start_in_drive sets path afresh
       start_in_drive(holding, false, &cwd);
     }
   }
