@@ -831,22 +831,26 @@ void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to, 
     const auto in_pen = [&](int c) {
       return (want_[base + static_cast<std::size_t>(c)] >> 8) == code;
     };
-    int pen_cells = 0, other_cells = 0;
-    for (int c = 0; c < cols; ++c) {
-      if (changed(c)) ++(in_pen(c) ? pen_cells : other_cells);
-    }
-    if (pen_cells + other_cells == 0) continue;
+    if (cols <= 0) break;
+    int last_changed = cols - 1;
+    while (last_changed > 0 && !changed(last_changed)) --last_changed;
+    if (!changed(last_changed)) continue;  // none did
     // A few cells in other pens among many in this one (a frame's sides
     // around a line of text) may be written after them; a few in this one
     // among many in others before them.
     // Not on a terminal just cleared: every row changes there, and as each
     // row's choice leaves the next another pen, trying them costs time at
-    // start-up and saves no bytes over the screen.
+    // start-up and saves no bytes over the screen (nor are the cells
+    // counted there).
+    int pen_cells = 0, other_cells = 0;
+    if (!afresh) {
+      for (int c = 0; c <= last_changed; ++c) {
+        if (changed(c)) ++(in_pen(c) ? pen_cells : other_cells);
+      }
+    }
     const bool two_ways =
         !afresh && ((other_cells > 0 && other_cells <= 4 && pen_cells > other_cells) ||
                     (pen_cells > 0 && pen_cells <= 4 && other_cells > pen_cells));
-    int last_changed = cols - 1;
-    while (last_changed > 0 && !changed(last_changed)) --last_changed;
     if (!two_ways) {
       for (int c = 0; c < cols; ++c) {
         if (!changed(c)) continue;
