@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -134,20 +135,35 @@ constexpr ColourForm kColourForms[] = {
     {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", "3", "9", "38;5;"},
     {"\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", "4", "10", "48;5;"}};
 
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// ESC [, lead, the number n in decimal, and the final byte: put together in
+// one string (short enough to need no block of its own).
+std::string Csi(std::string_view lead, int n, char final) {
+  std::string out = "\x1b[";
+  out += lead;
+  AppendNumber(out, n);
+  out += final;
+  return out;
+}
+
 }  // namespace
 
 std::string Param(const std::string& cap, int a) {
   if (cap.empty()) return {};
   if (a >= 0) {
     if (std::optional<std::string_view> digits = DigitsBeforeNumber(cap)) {
-      return "\x1b[" + std::string(*digits) + std::to_string(a) + cap.back();
+      return Csi(*digits, a, cap.back());
     }
-    if (OfForm(cap, kOneNumberFromOne)) return "\x1b[" + std::to_string(a + 1) + cap.back();
+    if (OfForm(cap, kOneNumberFromOne)) return Csi({}, a + 1, cap.back());
     for (const ColourForm& f : kColourForms) {
       if (cap != f.cap) continue;
-      if (a < 8) return "\x1b[" + std::string(f.low) + std::to_string(a) + 'm';
-      if (a < 16) return "\x1b[" + std::string(f.bright) + std::to_string(a - 8) + 'm';
-      return "\x1b[" + std::string(f.extended) + std::to_string(a) + 'm';
+      if (a < 8) return Csi(f.low, a, 'm');
+      if (a < 16) return Csi(f.bright, a - 8, 'm');
+      return Csi(f.extended, a, 'm');
     }
   }
   const char* s = tiparm(cap.c_str(), a);
@@ -157,7 +173,10 @@ std::string Param(const std::string& cap, int a) {
 std::string Param(const std::string& cap, int a, int b) {
   if (cap.empty()) return {};
   if (OfForm(cap, kTwoNumbers) && a >= 0 && b >= 0) {
-    return "\x1b[" + std::to_string(a + 1) + ';' + std::to_string(b + 1) + cap.back();
+    std::string out = Csi({}, a + 1, ';');
+    AppendNumber(out, b + 1);
+    out += cap.back();
+    return out;
   }
   const char* s = tiparm(cap.c_str(), a, b);
   return s ? s : "";
