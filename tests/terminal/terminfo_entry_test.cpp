@@ -242,6 +242,20 @@ TEST_F(TerminfoEntryTest, SizeIsTheOneSetuptermLeaves) {
   }
 }
 
+// An entry read by the reader leaves no description of the library's set
+// up (one set up before goes), and the forms Param leaves to tiparm still
+// come out right without one.
+TEST_F(TerminfoEntryTest, LeavesNoDescriptionSetUpAndTiparmNeedsNone) {
+  const ScopedEnv where("TERMINFO", db.string());
+  const Fd fd;
+  ASSERT_TRUE(TermCaps::FromLibrary("bwq-base", fd.fd).has_value());
+  ASSERT_NE(cur_term, nullptr);
+  ASSERT_TRUE(TermCaps::Load("bwq-base", fd.fd).has_value());
+  EXPECT_EQ(cur_term, nullptr);
+  EXPECT_EQ(Visible(Param("\x1b[%p1%{2}%*%dX", 5)), "\\E[10X");
+  EXPECT_EQ(Visible(Param("\x1b[%p2%d;%p1%dR", 3, 4)), "\\E[4;3R");
+}
+
 // The columns of the entry the library finds for name, in a process of its
 // own (it reads $HOME and the search list once a process); -1 for none.
 int LibraryColumns(const char* name) {
