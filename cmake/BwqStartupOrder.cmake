@@ -1,5 +1,5 @@
 # The programs' start-up path placed together in the binary. Each function
-# (and object) of our code goes into a section of its own, and lld's
+# of our code goes into a section of its own, and lld's
 # --symbol-ordering-file puts the sections that cmake/startup-order.txt names
 # first in their output section, in that file's order: the code that runs
 # from exec to the first screen then lies in a few pages side by side
@@ -29,7 +29,7 @@ if(BWQ_LLD_TAKES_ORDER AND NOT BWQ_SANITIZE AND NOT BWQ_FUZZ)
 endif()
 if(BWQ_STARTUP_ORDER)
   message(STATUS "Start-up order: the programs linked with lld in the order of ${BWQ_STARTUP_ORDER_FILE}")
-  add_compile_options(-ffunction-sections -fdata-sections)
+  add_compile_options(-ffunction-sections)
 else()
   message(STATUS "Start-up order: not used (no lld taking --symbol-ordering-file, or a sanitized build)")
 endif()
