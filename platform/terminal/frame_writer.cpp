@@ -755,6 +755,36 @@ inline void FrameWriter::PaintCell(int r, int c, std::string& out) {
   PaintCellAfresh(r, c, out);
 }
 
+int FrameWriter::PaintRun(int r, int c, int end, std::string& out) {
+  PaintCell(r, c, out);
+  if (!pen_known_) return 1;
+  const uint32_t code = PenCode(pen_);
+  const std::size_t base = static_cast<std::size_t>(r * screen_cols_);
+  // Three bytes a glyph at most (Utf8Glyph), each cell's three written.
+  char bytes[3 * ScreenMemory::kCols];
+  std::size_t size = 0;
+  int next = c + 1;
+  for (; next < end && next - c < ScreenMemory::kCols; ++next) {
+    const std::size_t i = base + static_cast<std::size_t>(next);
+    const uint32_t key = want_[i];
+    // As PaintCell writes the next cell of a run in the pen of the moment;
+    // a blank is left to EraseBlanks.
+    if (front_[i] == key || (key & 0xFF) == ' ' || (key >> 8) != code || r != cur_row_ ||
+        next != cur_col_ || next + 1 >= cols_) {
+      break;
+    }
+    front_[i] = key;
+    const Utf8Glyph& g = glyph_[key & 0xFF];
+    bytes[size] = g.bytes[0];
+    bytes[size + 1] = g.bytes[1];
+    bytes[size + 2] = g.bytes[2];
+    size += g.size;
+    ++cur_col_;
+  }
+  out.append(bytes, size);
+  return next - c;
+}
+
 void FrameWriter::PaintCellAfresh(int r, int c, std::string& out) {
   const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
   const uint32_t key = want_[i];
@@ -876,7 +906,7 @@ void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to, 
         if (const int n = EraseBlanks(r, c, cols, c < last_changed, out)) {
           c += n - 1;
         } else {
-          PaintCell(r, c, out);
+          c += PaintRun(r, c, cols, out) - 1;
         }
       }
       continue;

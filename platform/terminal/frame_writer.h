@@ -187,6 +187,10 @@ class FrameWriter {
   // also moves the cursor, sets the pen and minds the right margin).
   void PaintCell(int r, int c, std::string& out);
   void PaintCellAfresh(int r, int c, std::string& out);
+  // Cell c as PaintCell writes it, then those after it, up to column end,
+  // that PaintCell would write at once (changed, no blanks, in the same
+  // pen), their bytes appended together; gives the cells written.
+  int PaintRun(int r, int c, int end, std::string& out);
   // Erases the blanks from cell c of terminal row r on where that takes
   // fewer bytes than writing them (more_after: cells after them are written
   // too, which the cursor then has to reach); gives the cells it did, 0
