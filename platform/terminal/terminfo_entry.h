@@ -53,7 +53,9 @@ class TerminfoEntry {
 // library searches that holds it: $TERMINFO, $HOME/.terminfo,
 // $TERMINFO_DIRS, then the library's own list (every one of them a list
 // of directories separated by colons, an empty element standing for the
-// library's default directory), each as dir/<first letter>/<name>. False
+// library's default directory), each as dir/<first letter>/<name> (the
+// library reads the form by the letter's two hex digits only where it is
+// built for file names that ignore case, which Debian's is not). False
 // when the reader cannot settle it (see above). The entry is kept in a
 // buffer of this module's, which the next read overwrites.
 bool ReadTerminfoEntry(const char* name, TerminfoEntry& entry);

@@ -292,6 +292,11 @@ TEST_F(TerminfoEntryTest, FindsTheEntryWhereTheLibraryDoes) {
   }
   Compile(c, "xterm|an xterm of the tests,\n\tcols#7, cup=\\E[%p1%dH,\n");
   fs::create_directories(empty);
+  // The form of the directories by the first letter's two hex digits, which
+  // the library reads only on systems whose file names ignore case.
+  const fs::path hex = tmp / "x";
+  fs::create_directories(hex / "62");
+  fs::copy_file(EntryFile(a, "bwq-where"), hex / "62" / "bwq-where");
   struct Case {
     const char* name;
     std::optional<std::string> terminfo, home, dirs;
@@ -310,6 +315,7 @@ TEST_F(TerminfoEntryTest, FindsTheEntryWhereTheLibraryDoes) {
       {"bwq-where", "b64", empty.string(), c.string(), 0},
       {"bwq-where", std::nullopt, empty.string(), b.string() + "\t", 0},
       {"c/bwq-where", tmp.path().string(), std::nullopt, std::nullopt, 0},
+      {"bwq-where", hex.string(), empty.string(), std::nullopt, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.name) + " TERMINFO=" + k.terminfo.value_or("(unset)") + " HOME=" +
