@@ -233,6 +233,8 @@ int EnvironmentNumber(const char* name) {
 void SizeAsSetupterm(int entry_rows, int entry_cols, int fd, int& rows, int& cols) {
   rows = entry_rows;
   cols = entry_cols;
+  // (Standard output that is no terminal stands for standard error there.)
+  if (fd == STDOUT_FILENO && !isatty(fd)) fd = STDERR_FILENO;
   if (isatty(fd)) {
     winsize ws{};
     int asked = 0;
