@@ -239,6 +239,18 @@ void DrainWake() {
   }
 }
 
+// The pipe is made at the first wait, not when the terminal is opened,
+// where making it held up the first screen; a resize signalled before it
+// was there is told through it at once.
+void MakeWakePipe() {
+  if (g_wake[0] >= 0) return;
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_wake[0] = g_wake[1] = -1;
+    return;
+  }
+  if (g_resized) WakePoll();
+}
+
 // What a program may have left on that the shell's screen does not use:
 // mouse reporting (every protocol), focus events, bracketed paste,
 // application cursor keys and keypad, origin and insert mode, a scrolling
@@ -380,7 +392,6 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   CopyForSignalHandler(g_restore.enter, sizeof g_restore.enter, g_restore.enter_len,
                        writer->EnterSequence());
 
-  if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   struct sigaction sa {};
   sa.sa_handler = OnResize;
   sigemptyset(&sa.sa_mask);
@@ -557,6 +568,7 @@ bool TerminalDevice::Impl::Pump(int wait_ms, int watched) {
   Send();
   int left = decoder.MsUntilTimeout();
   if (left >= 0 && (wait_ms < 0 || left < wait_ms)) wait_ms = left;
+  MakeWakePipe();
   // A descriptor of -1 is passed over.
   pollfd fds[3] = {{fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {watched, POLLIN, 0}};
   int n = poll(fds, 3, wait_ms);

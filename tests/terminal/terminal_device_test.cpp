@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/dos/exec.h"
 #include "platform/host.h"
@@ -212,6 +214,37 @@ TEST_F(TerminalDeviceTest, MouseRowsAreTheScreensOnABandOfIt) {
   EXPECT_EQ(in.mouse.row, 4);
   EXPECT_EQ(in.mouse.col, 5);
   Screen().SetFocusRows(1, 25);
+}
+
+// A resize signalled before the first wait (the pipe that ends a wait is
+// made at the first one) is painted during that wait, not only once a key
+// comes: a reader of the terminal sees the band of 24 rows and then types.
+TEST_F(TerminalDeviceTest, AResizeBeforeTheFirstWaitIsPaintedDuringIt) {
+  Fill('M', 0x1E);
+  host::Flush();
+  Written();
+  winsize ws{};
+  ws.ws_row = 24;
+  ws.ws_col = 80;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  raise(SIGWINCH);
+  bool painted = false;
+  std::thread reader([&] {
+    std::string out;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    pollfd p{master_, POLLIN, 0};
+    while (!Has(out, "MMMMMMMMMM") && std::chrono::steady_clock::now() < end) {
+      char buf[4096];
+      if (poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) out.append(buf, static_cast<std::size_t>(n));
+    }
+    painted = Has(out, "MMMMMMMMMM");
+    Type("x");
+  });
+  EXPECT_EQ(host::ReadKey(), Key::Character('x'));
+  reader.join();
+  EXPECT_TRUE(painted);
 }
 
 // Turned off by the user, or on a terminal whose terminfo entry knows no
