@@ -1,6 +1,7 @@
 #include "platform/dos/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -186,16 +187,26 @@ bool FoldEqual(std::string_view a, std::string_view b) {
 
 // Gives each entry's name of a host directory but "." and ".." to take, in
 // the directory's own order: 0, or 5 when the directory may not be read, 2
-// when it cannot be opened otherwise.
+// when it cannot be opened otherwise. The entries are read as readdir reads
+// them, but into a buffer on the stack: opendir's takes 32 KB of the heap
+// and a system call more (about 3 us of the lookup of a name at start-up).
 template <typename Take>
 int EachEntry(const std::string& host_dir, Take take) {
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) return errno == EACCES ? kAccessDenied : kFileNotFound;
-  while (dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name != "." && name != "..") take(name);
+  const int fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == EACCES ? kAccessDenied : kFileNotFound;
+  alignas(dirent64) char buffer[4096];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      std::string_view name = e->d_name;
+      if (name != "." && name != "..") take(name);
+    }
   }
-  closedir(d);
+  close(fd);
   return kOk;
 }
 

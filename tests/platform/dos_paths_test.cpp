@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/files.h"
@@ -90,6 +91,21 @@ TEST_F(DosPathsTest, ResolvesExistingNames) {
 TEST_F(DosPathsTest, NamesWithoutAFoldedTwinMatchEitherWay) {
   // Neither spelling is exact: the first in byte order, whatever the directory's order.
   EXPECT_EQ(ResolveExisting("c:\\bw\\dAtA").host_path, dir_.Path("c/BW/DATA"));
+}
+
+TEST_F(DosPathsTest, ADirectoryOfManyEntriesIsReadToItsEnd) {
+  // More entries than one read of the directory takes.
+  dir_.MakeDirs("e/many");
+  const std::string padding(60, 'x');
+  for (int i = 0; i < 300; ++i) dir_.WriteFile("e/many/" + padding + std::to_string(i), "");
+  dir_.WriteFile("e/many/Last.Txt", "l");
+  std::vector<DirectoryEntry> entries;
+  ASSERT_EQ(ReadDirectory(dir_.Path("e/many"), entries, false), kOk);
+  EXPECT_EQ(entries.size(), 301u);
+  EXPECT_EQ(ResolveExisting("e:\\MANY\\LAST.TXT").host_path, dir_.Path("e/many/Last.Txt"));
+  EXPECT_EQ(ResolveExisting("e:\\many\\" + padding + "299").error, kOk);
+  EXPECT_EQ(ResolveExisting("e:\\many\\none").error, kFileNotFound);
+  EXPECT_EQ(ReadDirectory(dir_.Path("e/none"), entries, false), kFileNotFound);
 }
 
 TEST_F(DosPathsTest, HostPathsWithoutADriveLetter) {
