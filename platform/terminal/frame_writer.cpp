@@ -74,18 +74,18 @@ bool CarriesText(const ScreenMemory& s, int row) {
 // cancelled or unknown), without padding; empty for none.
 std::string WithoutPadding(const char* s) {
   if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+  std::string_view rest(s);
+  // Whole runs between the $<..> (most capabilities have none), not a
+  // character at a time: at start-up every capability read comes here.
+  std::size_t at = rest.find("$<");
+  if (at == std::string_view::npos) return std::string(rest);
   std::string out;
-  for (const char* p = s; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
+  for (;; at = rest.find("$<")) {
+    const std::size_t end = at == std::string_view::npos ? at : rest.find('>', at + 2);
+    if (end == std::string_view::npos) return out.append(rest);
+    out.append(rest.substr(0, at));
+    rest.remove_prefix(end + 1);
   }
-  return out;
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ constexpr const char* kSources = R"(bwq-base|the base of the entries here,
 	cup=\E[%i%p1%d;%p2%dH, hpa=\E[%i%p1%dG, vpa=\E[%i%p1%dd, cuf=\E[%p1%dC,
 	cub=\E[%p1%dD, cuf1=\E[C, cub1=^H, cud1=^J, cuu1=\E[A, cr=^M,
 	sgr0=\E(B\E[m$<2>, bold=\E[1m, blink=\E[5m, rev=\E[7m, smul=\E[4m,
-	setaf=\E[3%p1%dm, setab=\E[4%p1%dm, civis=\E[?25l, cnorm=\E[?25h,
-	smcup=\E[?1049h, rmcup=\E[?1049l, clear=\E[H\E[2J$<50>, bel=^G,
+	setaf=\E[3%p1%dm, setab=\E[4%p1%dm, civis=\E[?25l, cnorm=\E[?25h$<1/>\E[?12l,
+	smcup=\E[?1049h, rmcup=\E[?1049l, clear=\E[H\E[2J$<50>, bel=^G$<,
 	csr=\E[%i%p1%d;%p2%dr, ind=^J, ri=\EM, il1=\E[L, dl1=\E[M,
 	ech=\E[%p1%dX, kmous=\E[M,
 bwq-cancels|use= with capabilities cancelled,
@@ -200,6 +200,12 @@ TEST_F(TerminfoEntryTest, GivesWhatSetuptermGivesForEveryEntry) {
     ++settled;
     EXPECT_EQ(Describe(own), Describe(library));
     EXPECT_TRUE(library && *own == *library);
+    if (c.name == "bwq-base") {
+      // Padding dropped, at the end or inside; a $< without its > kept.
+      EXPECT_EQ(Visible(own->sgr0), "\\E(B\\E[m");
+      EXPECT_EQ(Visible(own->cnorm), "\\E[?25h\\E[?12l");
+      EXPECT_EQ(Visible(own->bel), "^G$<");
+    }
   }
   EXPECT_GT(settled, 10);
 }
