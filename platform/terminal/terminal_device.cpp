@@ -14,6 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/halt.h"
 #include "platform/key_decoder.h"
@@ -375,7 +376,7 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
     if (loaded && cur_term) del_curterm(cur_term);
     return fail();
   }
-  caps = *loaded;
+  caps = std::move(*loaded);
   fd = i;
   out_fd = o;
   colours = FrameWriter::ColoursOf(caps, NoColorRequested());
