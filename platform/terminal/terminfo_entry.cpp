@@ -76,10 +76,15 @@ bool TerminfoEntry::Parse(const unsigned char* bytes, std::size_t size) {
   if (table_size > 0 && bytes[table_at + static_cast<std::size_t>(table_size) - 1] != 0) {
     return false;
   }
+  // (Without a branch an offset, so that the compiler checks them many at
+  // a time: -2 <= offset < table_size, as one unsigned comparison.)
+  bool stray = false;
   for (int i = 0; i < strings; ++i) {
     const int offset = Short(bytes + offsets_at + 2 * static_cast<std::size_t>(i));
-    if (offset < kCancelledNumber || offset >= table_size) return false;
+    stray |= static_cast<unsigned>(offset - kCancelledNumber) >=
+             static_cast<unsigned>(table_size - kCancelledNumber);
   }
+  if (stray) return false;
 
   // The extended section, when there is one: five counts, then its flags,
   // numbers, string offsets, name offsets and the table of both. Its
