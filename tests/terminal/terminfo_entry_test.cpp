@@ -154,8 +154,8 @@ class TerminfoEntryTest : public ::testing::Test {
 
 // Every entry of the system's directories (found by the default search, the
 // first of a name where several hold it) and every entry compiled here
-// gives the same as setupterm and term.h's fields; the reader settles all
-// but those that setupterm fails.
+// gives the same as setupterm and term.h's fields; the reader settles every
+// one that setupterm takes.
 TEST_F(TerminfoEntryTest, GivesWhatSetuptermGivesForEveryEntry) {
   struct Case {
     std::string name;
@@ -191,9 +191,10 @@ TEST_F(TerminfoEntryTest, GivesWhatSetuptermGivesForEveryEntry) {
     if (c.ours) where.emplace("TERMINFO", db.string());
     const std::optional<TermCaps> own = TermCaps::FromEntryFile(c.name.c_str(), fd.fd);
     const std::optional<TermCaps> library = ThroughLibrary(c.name.c_str(), fd.fd);
-    const bool refused = c.name == "bwq-generic" || c.name == "bwq-hardcopy";
-    EXPECT_EQ(own.has_value(), !refused);
-    if (refused) {
+    // Settled wherever setupterm takes the entry; left to it where it fails
+    // it (a generic entry, a printing terminal).
+    EXPECT_EQ(own.has_value(), library.has_value());
+    if (c.name == "bwq-generic" || c.name == "bwq-hardcopy") {
       EXPECT_FALSE(library.has_value());
     }
     if (!own) continue;
