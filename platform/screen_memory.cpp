@@ -75,6 +75,20 @@ void ScreenMemory::PutLinearRun(int row, int col, int count, uint8_t ch, uint8_t
   Touch();
 }
 
+void ScreenMemory::PutLinearText(int row, int col, std::string_view text, uint8_t attr) {
+  const long start = static_cast<long>(row - 1) * kCols + (col - 1);
+  const long first = std::max(start, 0L);
+  const long end =
+      std::min(start + static_cast<long>(text.size()), static_cast<long>(bytes_.size() / 2));
+  if (first >= end) return;
+  uint8_t* p = bytes_.data();
+  for (long cell = first; cell < end; ++cell) {
+    p[cell * 2] = static_cast<uint8_t>(text[static_cast<std::size_t>(cell - start)]);
+    p[cell * 2 + 1] = attr;
+  }
+  Touch();
+}
+
 void ScreenMemory::PutChar(int row, int col, uint8_t ch) {
   if (!OnScreen(row, col)) return;
   bytes_[Offset(row, col)] = ch;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace bwq {
@@ -37,6 +38,8 @@ class ScreenMemory {
   // The same in the adapter's memory order, as direct writes address it:
   // past a row's end the next row's start; only the memory's ends clip.
   void PutLinearRun(int row, int col, int count, uint8_t ch, uint8_t attr);
+  // The bytes of text in attr from cell (row, col) on, in that order too.
+  void PutLinearText(int row, int col, std::string_view text, uint8_t attr);
   bool OnScreen(int row, int col) const {
     return row >= 1 && row <= rows_ && col >= 1 && col <= kCols;
   }

@@ -295,7 +295,7 @@ void WriteCentred(int row, std::string_view text) {
 }
 
 void WriteDirect(int row, int col, std::string_view text, uint8_t attr) {
-  for (char ch : text) kit::PutLinear(row, col++, static_cast<uint8_t>(ch), attr);
+  Screen().PutLinearText(row, col, text, attr);
 }
 
 void FillBlock(int row, int col, int rows, int cols, uint8_t ch, uint8_t attr) {

@@ -21,10 +21,10 @@ ScreenMemory Patterned(int rows) {
   return s;
 }
 
-// A run puts exactly the cells that Put one after another would, and counts
-// as a change exactly where they do: at the screen's edges and off them,
-// for runs of no cells and negative counts, on a tall screen, and (in the
-// adapter's order) across the ends of rows.
+// A run (or a text) puts exactly the cells that Put one after another
+// would, and counts as a change exactly where they do: at the screen's
+// edges and off them, for runs of no cells and negative counts, on a tall
+// screen, and (in the adapter's order) across the ends of rows.
 TEST(ScreenMemoryTest, RunsPutWhatPutOneAfterAnotherWould) {
   struct Case {
     int rows, row, col, count;
@@ -38,8 +38,12 @@ TEST(ScreenMemoryTest, RunsPutWhatPutOneAfterAnotherWould) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.rows) + " rows, " + std::to_string(k.row) + "," +
                  std::to_string(k.col) + " count " + std::to_string(k.count));
-    for (const bool linear : {false, true}) {
-      SCOPED_TRACE(linear ? "linear" : "by row");
+    enum class Way { kRow, kLinear, kText };
+    for (const Way way : {Way::kRow, Way::kLinear, Way::kText}) {
+      SCOPED_TRACE(static_cast<int>(way));
+      const bool linear = way != Way::kRow;
+      std::string text;
+      for (int i = 0; i < k.count; ++i) text += static_cast<char>('a' + i % 26);
       ScreenMemory one = Patterned(k.rows);
       ScreenMemory run = Patterned(k.rows);
       const uint64_t one_before = one.Generation();
@@ -52,9 +56,13 @@ TEST(ScreenMemoryTest, RunsPutWhatPutOneAfterAnotherWould) {
           row = static_cast<int>(offset / ScreenMemory::kCols) + 1;
           col = static_cast<int>(offset % ScreenMemory::kCols) + 1;
         }
-        one.Put(row, col, 'x', 0x5A);
+        one.Put(row, col,
+                way == Way::kText ? static_cast<uint8_t>(text[static_cast<std::size_t>(i)]) : 'x',
+                0x5A);
       }
-      if (linear) {
+      if (way == Way::kText) {
+        run.PutLinearText(k.row, k.col, text, 0x5A);
+      } else if (linear) {
         run.PutLinearRun(k.row, k.col, k.count, 'x', 0x5A);
       } else {
         run.PutRun(k.row, k.col, k.count, 'x', 0x5A);
