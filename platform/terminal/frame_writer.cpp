@@ -759,30 +759,37 @@ inline void FrameWriter::PaintCell(int r, int c, std::string& out) {
 
 int FrameWriter::PaintRun(int r, int c, int end, std::string& out) {
   PaintCell(r, c, out);
-  if (!pen_known_) return 1;
+  if (!pen_known_ || r != cur_row_) return 1;
   const uint32_t code = PenCode(pen_);
+  // Kept apart from the members while the bytes are put together (which
+  // the compiler could otherwise not tell from them).
   const std::size_t base = static_cast<std::size_t>(r * screen_cols_);
+  uint32_t* front = front_.data() + base;
+  const uint32_t* want = want_.data() + base;
+  const Utf8Glyph* glyph = glyph_;
+  const int width = cols_;
+  int col = cur_col_;
   // Three bytes a glyph at most (Utf8Glyph), each cell's three written.
   char bytes[3 * ScreenMemory::kCols];
   std::size_t size = 0;
   int next = c + 1;
   for (; next < end && next - c < ScreenMemory::kCols; ++next) {
-    const std::size_t i = base + static_cast<std::size_t>(next);
-    const uint32_t key = want_[i];
+    const uint32_t key = want[next];
     // As PaintCell writes the next cell of a run in the pen of the moment;
     // a blank is left to EraseBlanks.
-    if (front_[i] == key || (key & 0xFF) == ' ' || (key >> 8) != code || r != cur_row_ ||
-        next != cur_col_ || next + 1 >= cols_) {
+    if (front[next] == key || (key & 0xFF) == ' ' || (key >> 8) != code || next != col ||
+        next + 1 >= width) {
       break;
     }
-    front_[i] = key;
-    const Utf8Glyph& g = glyph_[key & 0xFF];
+    front[next] = key;
+    const Utf8Glyph& g = glyph[key & 0xFF];
     bytes[size] = g.bytes[0];
     bytes[size + 1] = g.bytes[1];
     bytes[size + 2] = g.bytes[2];
     size += g.size;
-    ++cur_col_;
+    ++col;
   }
+  cur_col_ = col;
   out.append(bytes, size);
   return next - c;
 }
