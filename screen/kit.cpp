@@ -202,12 +202,16 @@ bool OpenWindow(int row, int col, int height, int width, uint8_t text_attr, uint
     int save_right = std::min(col + width - 1 + extra_cols, s.Cols());
     e.save_rows = std::max(0, save_bottom - e.save_top + 1);
     e.save_cols = std::max(0, save_right - e.save_left + 1);
-    e.saved.reserve(static_cast<std::size_t>(e.save_rows * e.save_cols) * 2);
-    for (int r = e.save_top; r <= save_bottom; ++r) {
-      for (int c = e.save_left; c <= save_right; ++c) {
-        e.saved.push_back(s.Char(r, c));
-        e.saved.push_back(s.Attr(r, c));
-      }
+    // The rectangle lies on the screen: its rows are copied as the memory
+    // holds them, character and attribute a cell.
+    const std::size_t row_bytes = static_cast<std::size_t>(e.save_cols) * 2;
+    e.saved.resize(static_cast<std::size_t>(e.save_rows) * row_bytes);
+    for (int r = 0; r < e.save_rows; ++r) {
+      const std::size_t from = (static_cast<std::size_t>(e.save_top - 1 + r) * ScreenMemory::kCols +
+                                static_cast<std::size_t>(e.save_left - 1)) *
+                               2;
+      std::copy_n(s.Data() + from, row_bytes,
+                  e.saved.data() + static_cast<std::size_t>(r) * row_bytes);
     }
   }
   e.has_text_area = kit::TextAreaOf(e.box, e.text_area);
