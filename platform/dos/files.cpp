@@ -28,10 +28,16 @@ constexpr std::size_t kWritePiece = std::size_t{8} << 20;
 // A file that nobody may write to is what DOS calls read-only. Root may
 // write to it all the same, so the bits are looked at here and not left to
 // open.
-bool IsReadOnlyFile(const std::string& host_path) {
+// The mode seen when the name was resolved (no symbolic link) stands for a
+// stat of its own.
+bool IsReadOnlyFile(const Resolved& r) {
   struct stat st;
-  return stat(host_path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
-         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  if (r.mode != 0) {
+    st.st_mode = r.mode;
+  } else if (stat(r.host_path.c_str(), &st) != 0) {
+    return false;
+  }
+  return !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Opens a DOS name. Child programs must not inherit the data files.
@@ -40,7 +46,7 @@ int OpenFile(std::string_view dos_name, int flags, int& fd, std::string* host_pa
   Resolved r = creating ? ResolveForCreate(dos_name) : ResolveExisting(dos_name);
   if (r.error != 0) return r.error;
   // Checked before open, which would already have truncated the file.
-  if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnlyFile(r.host_path)) return kAccessDenied;
+  if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnlyFile(r)) return kAccessDenied;
   int opened = -1;
   if (int err = OpenPlainFile(r.host_path, flags, opened)) return err;
   fd = opened;
@@ -493,8 +499,10 @@ int OpenPlainFile(const std::string& host_path, int flags, int& fd) {
     close(opened);
     return kAccessDenied;
   }
-  int status = fcntl(opened, F_GETFL);
-  if (status < 0 || fcntl(opened, F_SETFL, status & ~O_NONBLOCK) != 0) {
+  // O_NONBLOCK was only for the open (a FIFO or device must not hold it).
+  // The status flags F_SETFL sets are the ones open was just given, so they
+  // are given again without it, and need no F_GETFL to ask them back.
+  if (fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     int err = errno;
     close(opened);
     return FromErrno(err);
@@ -548,7 +556,7 @@ int Erase(std::string_view dos_name) {
   // DOS erases files only; unlink would refuse a directory too, but say so plainly.
   if (IsDirectory(r.host_path)) return kAccessDenied;
   // DOS refuses to erase a read-only file; unlink asks only the directory.
-  if (IsReadOnlyFile(r.host_path)) return kAccessDenied;
+  if (IsReadOnlyFile(r)) return kAccessDenied;
   if (unlink(r.host_path.c_str()) != 0) return FromErrno(errno);
   return kOk;
 }

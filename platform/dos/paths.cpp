@@ -114,6 +114,12 @@ bool IsDirectory(const std::string& host_path) {
   return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// What lstat saw of a name that is no symbolic link (seen, 0 when not seen)
+// is what stat would say of it.
+bool IsDirectory(const std::string& host_path, mode_t seen) {
+  return seen ? S_ISDIR(seen) : IsDirectory(host_path);
+}
+
 // The drive whose root holds host_path: the one named last if it does,
 // else the one with the longest root; -1 for none.
 int DriveHolding(const std::string& host_path) {
@@ -213,6 +219,7 @@ int EachEntry(const std::string& host_dir, Take take) {
 struct Match {
   int error = 0;     // 0 found, kFileNotFound missing, else the error
   std::string name;  // the host's name of the entry
+  mode_t mode = 0;   // its type and permissions when lstat saw no symbolic link, else 0
 };
 
 // Finds the entry of dir named name (code page 437). An entry of exactly
@@ -226,7 +233,9 @@ Match FindEntry(const std::string& dir, std::string_view name) {
   struct stat st;
   for (const std::string* candidate : {&translated, &raw}) {
     if (candidate == &raw && raw == translated) break;
-    if (lstat(Join(dir, *candidate).c_str(), &st) == 0) return {0, *candidate};
+    if (lstat(Join(dir, *candidate).c_str(), &st) == 0) {
+      return {0, *candidate, S_ISLNK(st.st_mode) ? 0 : st.st_mode};
+    }
     if (errno != ENOENT) return {FromErrno(errno), {}};
   }
   Match found{kFileNotFound, {}};
@@ -303,9 +312,11 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
     return tried;
   };
 
+  mode_t mode = 0;  // of path, as its last name was found; 0 when not seen
   for (std::size_t n = 0; n < names.size(); ++n) {
     std::string_view name = names[n];
     bool last = n + 1 == names.size();
+    mode = 0;
     if (name == ".") continue;
     if (name == "..") {
       if (drive >= 0 && depth == 0) return {kPathNotFound, {}, 0, {}};
@@ -333,14 +344,15 @@ Resolved Resolve(std::string_view dos_path, bool for_create) {
     }
     path = Join(path, match.name);
     ++depth;
-    if (!last && !IsDirectory(path)) return {kPathNotFound, {}, 0, looked_for(n + 1)};
+    mode = match.mode;
+    if (!last && !IsDirectory(path, mode)) return {kPathNotFound, {}, 0, looked_for(n + 1)};
   }
   // Only "." and ".." (or nothing) after the start: the start itself must be there.
   if ((names.empty() || names.back() == "." || names.back() == "..") && !IsDirectory(path)) {
     return {kPathNotFound, {}, 0, path};
   }
   if (drive < 0) drive = DriveHolding(path);
-  return {0, path, drive >= 0 ? Letter(drive) : '\0', {}};
+  return {0, path, drive >= 0 ? Letter(drive) : '\0', {}, mode};
 }
 
 }  // namespace
@@ -453,7 +465,7 @@ int ChangeDir(std::string_view dos_path) {
   // DOS answers a missing directory with "path not found", never "file not found".
   if (r.error == kFileNotFound) return kPathNotFound;
   if (r.error != 0) return r.error;
-  if (!IsDirectory(r.host_path)) return kPathNotFound;
+  if (!IsDirectory(r.host_path, r.mode)) return kPathNotFound;
   if (chdir(r.host_path.c_str()) != 0) {
     return errno == ENOENT ? kPathNotFound : FromErrno(errno);
   }

@@ -28,6 +28,9 @@ struct Resolved {
   // For a missing file or directory (2, 3): the host path looked for, its
   // names matched as far as they were found and the rest as typed.
   std::string looked_for;
+  // When error is 0: the type and permissions of host_path as its last name
+  // was found (lstat, no symbolic link), or 0 when they were not seen.
+  uint32_t mode = 0;
 };
 
 // Drive table. Reads BWQ_DRIVES on first use; tests may set it directly.

@@ -20,7 +20,12 @@ int SharedFile::Open(std::string_view dos_name, bool writable) {
   Resolved r = ResolveExisting(dos_name);
   if (r.error != 0) return r.error;
   struct stat st;
-  if (stat(r.host_path.c_str(), &st) != 0) return FromErrno(errno);
+  // The mode seen as the name was resolved, when it was no symbolic link.
+  if (r.mode != 0) {
+    st.st_mode = r.mode;
+  } else if (stat(r.host_path.c_str(), &st) != 0) {
+    return FromErrno(errno);
+  }
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
   // Root could write a read-only file; DOS would not.
   if (writable && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kAccessDenied;

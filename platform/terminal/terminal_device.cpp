@@ -355,7 +355,11 @@ void TerminalDevice::Impl::SyncMouse() {
 constexpr std::size_t kScreenBytes = 8192;
 
 bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* term_type) {
-  if (!isatty(input_fd) || !isatty(output_fd)) return false;
+  // The modes asked tell a terminal too (which is all isatty asks); the
+  // descriptors made below share them, being copies of the same.
+  termios modes{};
+  if (tcgetattr(input_fd, &modes) != 0) return false;
+  if (output_fd != input_fd && !isatty(output_fd)) return false;
   // Both get descriptors of their own, close-on-exec: children must not
   // inherit the terminal through us.
   int o = fcntl(output_fd, F_DUPFD_CLOEXEC, 3);
@@ -366,8 +370,6 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
     return false;
   };
   if (o < 0 || i < 0) return fail();
-  termios modes{};
-  if (tcgetattr(i, &modes) != 0) return fail();
   std::optional<TermCaps> loaded = TermCaps::Load(term_type, o);
   // A terminal that cannot place the cursor (a dumb or printing one) would
   // get every screen drawn blindly: that is no terminal for a full screen.

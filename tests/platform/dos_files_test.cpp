@@ -306,6 +306,31 @@ TEST_F(FileNamesTest, ReadOnlyFilesAreNotWrittenOrErased) {
   EXPECT_EQ(dir_.ReadFile("moved.dat"), "keep");
 }
 
+// A symbolic link stands for what it points to: a file's write permission
+// and a directory's being one are looked at through it.
+TEST_F(FileNamesTest, LinksAreJudgedByWhatTheyPointTo) {
+  dir_.MakeDirs("Real");
+  dir_.WriteFile("Real/ro.dat", "keep");
+  dir_.WriteFile("Real/rw.dat", "rw");
+  chmod(dir_.Path("Real/ro.dat").c_str(), 0444);
+  ASSERT_EQ(symlink(dir_.Path("Real/ro.dat").c_str(), dir_.Path("ro.lnk").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.Path("Real/rw.dat").c_str(), dir_.Path("rw.lnk").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.Path("Real").c_str(), dir_.Path("dir.lnk").c_str()), 0);
+  BlockFile block;
+  EXPECT_EQ(block.OpenExisting("ro.lnk"), kAccessDenied);
+  EXPECT_EQ(block.OpenExisting("dir.lnk\\ro.dat"), kAccessDenied);
+  EXPECT_EQ(Erase("ro.lnk"), kAccessDenied);
+  ASSERT_EQ(block.OpenExisting("rw.lnk"), 0);
+  EXPECT_EQ(block.Close(), 0);
+  ASSERT_EQ(block.OpenExisting("DIR.LNK\\RW.DAT"), 0);
+  EXPECT_EQ(block.Close(), 0);
+  EXPECT_EQ(block.OpenExisting("rw.lnk\\x.dat"), kPathNotFound);  // a file, no directory
+  EXPECT_EQ(ChangeDir("rw.lnk"), kPathNotFound);
+  ASSERT_EQ(ChangeDir("dir.lnk"), 0);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir_.Path("Real")));
+  EXPECT_EQ(dir_.ReadFile("Real/ro.dat"), "keep");
+}
+
 TEST_F(FileNamesTest, MakeAndRemoveDirectories) {
   EXPECT_EQ(MakeDir("c:\\New"), 0);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("New")));
