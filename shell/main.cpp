@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/files.h"
 #include "platform/settings.h"
 #include "platform/start_steps.h"
 #include "platform/terminal/terminal.h"
@@ -50,6 +51,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   if (auto code = bwq::AnswerHelpOrVersion(argc, argv, "bwquen35", kUsage)) return *code;
   bwq::StartStepDone("the constructors, the arguments");
+  // Nothing else moves the shell's current directory until it waits for a key.
+  bwq::dos::KeepCurrentDirectory(true);
   bwq::settings::RegisterSectionsLater(bwq::shell::RegisterSettingsSections);
   if (int rc = bwq::settings::LoadOrReport(); rc != 0) return rc;
   bwq::StartStepDone("BWQuen.ini looked for and read");

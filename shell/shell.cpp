@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/dos/exec.h"
+#include "platform/dos/files.h"
 #include "platform/halt.h"
 #include "platform/host.h"
 #include "platform/screen_memory.h"
@@ -188,6 +189,7 @@ void RunShell(const std::vector<std::string>& args) {
   DrawMainScreen();
   HideCursor();
   StartStepDone("the main screen drawn");
+  dos::KeepCurrentDirectory(false);
   MainLoop();
   ShutDown();
 }

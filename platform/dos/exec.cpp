@@ -463,6 +463,8 @@ int ExecWith(std::string_view program, std::string_view tail, const ExecOptions&
       return -1;
     }
   }
+  // What may happen to the directories while the program runs is not ours to know.
+  KeepCurrentDirectory(false);
   host::Flush();
   std::unique_ptr<HandedOver> terminal = host::CurrentDevice().Suspend();
   terminal->Clear();

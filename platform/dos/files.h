@@ -246,5 +246,10 @@ int MakeDir(std::string_view dos_path);
 int RemoveDir(std::string_view dos_path);
 // The current directory as a host path.
 std::string CurrentHostDir();
+// While kept (a program's start, up to its first wait for a key), the
+// host's current directory is asked once and remembered for the names
+// resolved after. Every change of directory made here forgets it; a
+// program started ends the keeping.
+void KeepCurrentDirectory(bool keep);
 
 }  // namespace bwq::dos

@@ -90,9 +90,21 @@ DriveState& Table() {
   return s;
 }
 
-// Asked at every name resolved: the common length is read on the stack,
-// and only a longer one takes a buffer of its own.
-std::string HostCwd() {
+// The current directory remembered while it is kept (KeepCurrentDirectory).
+struct KeptCwd {
+  bool keeping = false;
+  bool known = false;
+  std::string path;
+};
+
+KeptCwd& Kept() {
+  static KeptCwd kept;
+  return kept;
+}
+
+// The common length is read on the stack, and only a longer one takes a
+// buffer of its own.
+std::string AskHostCwd() {
   char first[PATH_MAX];
   if (getcwd(first, sizeof first)) return first;
   std::vector<char> buffer;
@@ -101,6 +113,18 @@ std::string HostCwd() {
     if (getcwd(buffer.data(), buffer.size())) return buffer.data();
   }
   return {};
+}
+
+// Asked at every name resolved.
+std::string HostCwd() {
+  KeptCwd& kept = Kept();
+  if (kept.known) return kept.path;
+  std::string cwd = AskHostCwd();
+  if (kept.keeping && !cwd.empty()) {
+    kept.path = cwd;
+    kept.known = true;
+  }
+  return cwd;
 }
 
 bool Under(const std::string& path, const std::string& root) {
@@ -466,6 +490,7 @@ int ChangeDir(std::string_view dos_path) {
   if (r.error == kFileNotFound) return kPathNotFound;
   if (r.error != 0) return r.error;
   if (!IsDirectory(r.host_path, r.mode)) return kPathNotFound;
+  Kept().known = false;
   if (chdir(r.host_path.c_str()) != 0) {
     return errno == ENOENT ? kPathNotFound : FromErrno(errno);
   }
@@ -480,6 +505,13 @@ int ChangeDir(std::string_view dos_path) {
 
 std::string CurrentHostDir() {
   return HostCwd();
+}
+
+void KeepCurrentDirectory(bool keep) {
+  KeptCwd& kept = Kept();
+  kept.keeping = keep;
+  kept.known = false;
+  kept.path.clear();
 }
 
 // The host's disks live beside the drive table they read.

@@ -331,6 +331,30 @@ TEST_F(FileNamesTest, LinksAreJudgedByWhatTheyPointTo) {
   EXPECT_EQ(dir_.ReadFile("Real/ro.dat"), "keep");
 }
 
+// While the current directory is kept, a change of directory made here is
+// seen at once, names resolved after it included; one made elsewhere is
+// seen once the keeping ends.
+TEST_F(FileNamesTest, AKeptCurrentDirectoryFollowsItsChanges) {
+  namespace fs = std::filesystem;
+  dir_.MakeDirs("Sub");
+  dir_.WriteFile("Sub/in.dat", "in");
+  const std::string top = fs::canonical(dir_.Path()).string();
+  const std::string sub = fs::canonical(dir_.Path("Sub")).string();
+  KeepCurrentDirectory(true);
+  EXPECT_EQ(CurrentHostDir(), top);
+  ASSERT_EQ(ChangeDir("sub"), 0);
+  EXPECT_EQ(CurrentHostDir(), sub);
+  EXPECT_TRUE(Exists("in.dat"));
+  EXPECT_EQ(ChangeDir("none"), kPathNotFound);
+  EXPECT_EQ(CurrentHostDir(), sub);
+  ASSERT_EQ(ChangeDir("c:\\"), 0);
+  EXPECT_FALSE(Exists("in.dat"));
+  KeepCurrentDirectory(false);
+  dir_.Cd("Sub");
+  EXPECT_EQ(CurrentHostDir(), sub);
+  EXPECT_TRUE(Exists("in.dat"));
+}
+
 TEST_F(FileNamesTest, MakeAndRemoveDirectories) {
   EXPECT_EQ(MakeDir("c:\\New"), 0);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("New")));
