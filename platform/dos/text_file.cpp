@@ -135,6 +135,45 @@ void TextFile::Close() {
   size_ = end_ = 0;
   ctrl_z_ = -1;
   for (Block& b : blocks_) b = Block{};
+  tail_.clear();
+}
+
+void TextFile::KeepTail(const Block& b) {
+  const int64_t at = b.number * kBlock;
+  const auto got = static_cast<int64_t>(b.bytes.size());
+  // The bytes of a block that ends where the kept ones begin go before them.
+  auto take = [&](const Block& from) {
+    const auto have = static_cast<int64_t>(from.bytes.size());
+    const int64_t n = std::min(kTail - static_cast<int64_t>(tail_.size()), have);
+    tail_.insert(0, from.bytes, static_cast<std::size_t>(have - n), static_cast<std::size_t>(n));
+    tail_at_ -= n;
+  };
+  if (got > 0 && at + got == size_) {
+    tail_.clear();
+    tail_at_ = size_;
+    take(b);
+    // A short last block: the rest from the one before it, where that is
+    // at hand already or read later (the last page mostly reaches back).
+    for (const Block& before : blocks_) {
+      if (before.number == b.number - 1 && before.bytes.size() == kBlock && tail_at_ == at) {
+        take(before);
+      }
+    }
+  } else if (!tail_.empty() && static_cast<int64_t>(tail_.size()) < kTail && at + got == tail_at_ &&
+             got == kBlock) {
+    take(b);
+  }
+}
+
+bool TextFile::TailStillThere() {
+  if (tail_.empty()) return true;
+  char now[kTail];
+  ssize_t r;
+  do {
+    r = pread(fd_, now, tail_.size(), tail_at_);
+  } while (r < 0 && errno == EINTR);
+  return r == static_cast<ssize_t>(tail_.size()) &&
+         std::memcmp(now, tail_.data(), tail_.size()) == 0;
 }
 
 TextFile::Name TextFile::LookAtName() const {
@@ -160,11 +199,15 @@ TextFile::Change TextFile::Refresh() {
     }
   }
   int64_t old_size = size_;
-  if (st.st_size == old_size) return Change::kNone;
+  // Truncated and written anew to as many bytes or more between two looks:
+  // read afresh, as a truncated file is.
+  const bool rewritten = st.st_size >= old_size && !TailStillThere();
+  if (st.st_size == old_size && !rewritten) return Change::kNone;
   size_ = st.st_size;
-  if (size_ < old_size) {
+  if (size_ < old_size || rewritten) {
     for (Block& b : blocks_) b = Block{};
-    if (ctrl_z_ >= size_) ctrl_z_ = -1;
+    if (ctrl_z_ >= size_ || rewritten) ctrl_z_ = -1;
+    tail_.clear();
     end_ = ctrl_z_ >= 0 ? ctrl_z_ : size_;
     return Change::kShrank;
   }
@@ -207,6 +250,7 @@ const TextFile::Block& TextFile::Fetch(int64_t number) {
     int64_t pos = at + (static_cast<const char*>(z) - b.bytes.data());
     if (ctrl_z_ < 0 || pos < ctrl_z_) ctrl_z_ = pos;
   }
+  KeepTail(b);
   // A file that reads short (shrunk, or failing) ends where its bytes end.
   int64_t readable = at + static_cast<int64_t>(got);
   end_ = std::min(size_, ctrl_z_ >= 0 ? ctrl_z_ : size_);

@@ -45,7 +45,9 @@ class TextFile {
   // Looks at the file's size again (for a log that grows while it is shown).
   // A file that has been replaced under its name (a log moved aside and
   // begun afresh) is opened again and counts as shrunk; while the new one
-  // cannot be opened, the old one stays.
+  // cannot be opened, the old one stays. One that is not smaller but whose
+  // last bytes read are no longer there (truncated and written anew to as
+  // many bytes or more between two looks) counts as shrunk too.
   Change Refresh();
 
   // What the file's name stands for now: the open file, nothing (it was
@@ -83,6 +85,7 @@ class TextFile {
   static constexpr int64_t kBlock = 64 * 1024;
   static constexpr int64_t kScanBack = 256 * 1024;
   static constexpr int kBlocks = 4;
+  static constexpr int64_t kTail = 256;  // bytes kept from before the end read
 
   // The bytes of the text from offset to the end of its block (empty at the
   // end); and those from the start of offset's block up to it.
@@ -98,6 +101,10 @@ class TextFile {
   std::optional<int64_t> RunStart(int64_t offset);
   int64_t PieceStart(int64_t offset);
   std::optional<int64_t> Search(std::string_view folded, int64_t from, int64_t to);
+  // Keeps the last bytes of a block read up to the file's end; and whether
+  // the file still holds them where they were read.
+  void KeepTail(const Block& b);
+  bool TailStillThere();
 
   int fd_ = -1;
   std::string path_;
@@ -108,6 +115,8 @@ class TextFile {
   uint64_t clock_ = 0;
   int read_error_ = 0;
   Block blocks_[kBlocks];
+  std::string tail_;  // the last bytes read before the end, from tail_at_
+  int64_t tail_at_ = 0;
   std::string line_;
 };
 

@@ -159,6 +159,54 @@ TEST_F(TextFileTest, GrowingFileShowsItsNewLines) {
   EXPECT_THAT(Forward(f), ElementsAreArray({"third"}));
 }
 
+// Truncated and written anew between two looks, to as many bytes or more:
+// read afresh as a truncated file is; an append stays an append.
+TEST_F(TextFileTest, RewrittenInPlaceToTheSameSizeOrMoreIsReadAfresh) {
+  const std::string block(64 * 1024, 'x');
+  struct Case {
+    const char* what;
+    std::string before, after;
+    TextFile::Change change;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"the same size",
+       "before, 18 bytes\r\n",
+       "after truncation\r\n",
+       TextFile::Change::kShrank,
+       {"after truncation"}},
+      {"larger",
+       "before, 18 bytes\r\n",
+       "after truncation, more\r\n",
+       TextFile::Change::kShrank,
+       {"after truncation, more"}},
+      {"appended",
+       "before, 18 bytes\r\n",
+       "before, 18 bytes\r\nand more\r\n",
+       TextFile::Change::kGrew,
+       {"before, 18 bytes", "and more"}},
+      // The end just past a block: the bytes before it count too.
+      {"the same last bytes",
+       "a\n" + block + "\r\n",
+       "b\n" + block.substr(0, 65436) + "y" + block.substr(65437) + "\r\n",
+       TextFile::Change::kShrank,
+       {"b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextFile& f = OpenWith(c.before);
+    f.Line(f.LastLine());  // the end is read, as a page at the end reads it
+    EXPECT_EQ(f.Refresh(), TextFile::Change::kNone);
+    dir.WriteFile("t.log", c.after);
+    EXPECT_EQ(f.Refresh(), c.change);
+    std::vector<std::string> lines = Forward(f);
+    lines.resize(std::min(lines.size(), c.lines.size()));
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(f.End(), static_cast<int64_t>(c.after.size()));
+    EXPECT_EQ(f.Refresh(), TextFile::Change::kNone);
+  }
+}
+
 TEST_F(TextFileTest, FindWithoutRegardToCaseRoundTheEnd) {
   std::string bytes = "Caller: J\x8egerstr\x94m\r\n";  // ÄÖ in code page 437
   bytes += std::string(300 * 1024, 'z');               // beyond one search chunk

@@ -254,6 +254,23 @@ TEST_F(TextViewerTest, TruncatedOrRotatedLogShowsItsNewTextAtOnce) {
   }
 }
 
+// A log truncated and written anew between two looks, to as many bytes as
+// before or more, shows its new text at once as a truncated one does.
+TEST_F(TextViewerTest, LogRewrittenToTheSameSizeOrMoreShowsItsNewText) {
+  for (const std::string after : {"after truncation\r\n", "after truncation, longer\r\n"}) {
+    SCOPED_TRACE(after);
+    dir.WriteFile("CALLERS.LOG", "before, 18 bytes\r\n");
+    device.action_at = time.now_ms + 700;
+    device.action = [&] { dir.WriteFile("CALLERS.LOG", after); };
+    device.stop_at = device.action_at + 1;
+    View(true);
+    std::string line = after.substr(0, after.size() - 2);
+    line.resize(29, ' ');
+    EXPECT_EQ(RowText(2, 2, 30), line);
+    EXPECT_EQ(Status(), " Line 1 End ");
+  }
+}
+
 TEST_F(TextViewerTest, LogRemovedAtTheEndStaysShownAndTheFieldSaysSo) {
   device.action_at = time.now_ms + 1500;
   device.action = [&] { std::filesystem::remove(dir.Path("CALLERS.LOG")); };
