@@ -139,11 +139,14 @@ TEST_F(ConsoleTest, ReadKeyGivesAnExtendedKeyAsZeroThenItsScanCode) {
   }
 }
 
+// Counts the timer's ticks.
+struct TickCounter : TickSink {
+  void Tick() override { ++ticks; }
+  int ticks = 0;
+};
+
 TEST_F(ConsoleTest, KeyPressedAnswersWhileTheTimerTicks) {
-  struct Counter : TickSink {
-    void Tick() override { ++ticks; }
-    int ticks = 0;
-  } counter;
+  TickCounter counter;
   host::StartTicks(&counter);
   EXPECT_FALSE(crt::KeyPressed());
   crt::Delay(1000);
@@ -158,10 +161,7 @@ TEST_F(ConsoleTest, KeyPressedAnswersWhileTheTimerTicks) {
 // The host's parts go in together: a clock put in while the timer ticks
 // leaves the ticks running, another device starts afresh without them.
 TEST_F(ConsoleTest, AnotherClockKeepsTheTickAnotherDeviceEndsIt) {
-  struct Counter : TickSink {
-    void Tick() override { ++ticks; }
-    int ticks = 0;
-  } counter;
+  TickCounter counter;
   host::StartTicks(&counter);
   dos::FakeDosClock clock({1991, 3, 5, 2}, {9, 5, 7, 0});
   host_.UseClock(&clock);
