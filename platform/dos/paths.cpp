@@ -59,37 +59,6 @@ std::string StripTrailingSlashes(std::string path) {
   return path;
 }
 
-void LoadTable(std::string_view table) {
-  DriveState& s = Drives();
-  s = DriveState{};
-  s.loaded = true;
-  std::size_t start = 0;
-  while (start <= table.size()) {
-    std::size_t end = table.find(';', start);
-    if (end == std::string_view::npos) end = table.size();
-    std::string_view entry = table.substr(start, end - start);
-    start = end + 1;
-    if (entry.size() < 3 || entry[1] != '=' || Index(entry[0]) < 0 || entry[2] != '/') continue;
-    std::string root(entry.substr(2));
-    // The host's current directory comes back from getcwd without symbolic
-    // links, so the roots are kept the same way to compare with it.
-    if (char* real = realpath(root.c_str(), nullptr)) {
-      root = real;
-      std::free(real);
-    }
-    s.root[Index(entry[0])] = StripTrailingSlashes(root);
-  }
-}
-
-DriveState& Table() {
-  DriveState& s = Drives();
-  if (!s.loaded) {
-    const char* env = std::getenv("BWQ_DRIVES");
-    LoadTable(env ? env : "");
-  }
-  return s;
-}
-
 // The current directory remembered while it is kept (KeepCurrentDirectory).
 struct KeptCwd {
   bool keeping = false;
@@ -131,6 +100,44 @@ bool Under(const std::string& path, const std::string& root) {
   if (root == "/") return !path.empty() && path[0] == '/';
   return path.compare(0, root.size(), root) == 0 &&
          (path.size() == root.size() || path[root.size()] == '/');
+}
+
+void LoadTable(std::string_view table) {
+  DriveState& s = Drives();
+  s = DriveState{};
+  s.loaded = true;
+  std::optional<std::string> cwd;  // asked when a root first needs it
+  std::size_t start = 0;
+  while (start <= table.size()) {
+    std::size_t end = table.find(';', start);
+    if (end == std::string_view::npos) end = table.size();
+    std::string_view entry = table.substr(start, end - start);
+    start = end + 1;
+    if (entry.size() < 3 || entry[1] != '=' || Index(entry[0]) < 0 || entry[2] != '/') continue;
+    std::string root(entry.substr(2));
+    // The host's current directory comes back from getcwd without symbolic
+    // links, "." or "..", so the roots are kept the same way to compare with
+    // it. A root that holds it, as written, is such a path already.
+    if (!cwd) cwd = HostCwd();
+    if (std::string stripped = StripTrailingSlashes(root); Under(*cwd, stripped)) {
+      s.root[Index(entry[0])] = std::move(stripped);
+      continue;
+    }
+    if (char* real = realpath(root.c_str(), nullptr)) {
+      root = real;
+      std::free(real);
+    }
+    s.root[Index(entry[0])] = StripTrailingSlashes(root);
+  }
+}
+
+DriveState& Table() {
+  DriveState& s = Drives();
+  if (!s.loaded) {
+    const char* env = std::getenv("BWQ_DRIVES");
+    LoadTable(env ? env : "");
+  }
+  return s;
 }
 
 bool IsDirectory(const std::string& host_path) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -155,6 +156,40 @@ TEST_F(DosPathsTest, TheDriveTable) {
   EXPECT_FALSE(DriveRoot('X').has_value());
   EXPECT_FALSE(DriveRoot('Y').has_value());
   EXPECT_EQ(DriveRoot('Z'), dir_.Path("e"));
+}
+
+// Roots are kept as getcwd names directories (no symbolic link, "." or
+// ".."), whether or not they hold the current directory, so that the
+// current drive is found and the paths below a root compare alike.
+TEST_F(DosPathsTest, DriveRootsAreKeptWithoutLinksOrDots) {
+  ASSERT_EQ(symlink(dir_.Path("c").c_str(), dir_.Path("c.lnk").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.Path("e").c_str(), dir_.Path("e.lnk").c_str()), 0);
+  struct Case {
+    std::string root;  // "@" stands for the test directory
+    std::string kept;
+    bool holds_cwd;  // the current directory, c/BW, is under it
+  };
+  const Case cases[] = {
+      {"@/c.lnk", "@/c", true},
+      {"@/c.lnk/BW/", "@/c/BW", true},
+      {"@/c/./BW", "@/c/BW", true},
+      {"@/c/BW/Work/..", "@/c/BW", true},
+      {"@//c", "@/c", true},
+      {"@/c//", "@/c", true},
+      {"@/c/BW", "@/c/BW", true},
+      {"/", "/", true},
+      {"@/e.lnk", "@/e", false},
+      {"@/e/../c/BW/Work", "@/c/BW/Work", false},
+      {"@/c/BW/Data", "@/c/BW/Data", false},  // a file: kept as it is named
+  };
+  for (const Case& c : cases) {
+    std::string root = c.root, kept = c.kept;
+    if (root[0] == '@') root.replace(0, 1, dir_.Path());
+    if (kept[0] == '@') kept.replace(0, 1, dir_.Path());
+    SetDriveTable("D=" + root);
+    EXPECT_EQ(DriveRoot('D'), kept) << c.root;
+    EXPECT_EQ(CurrentDrive(), c.holds_cwd ? 'D' : 'C') << c.root;
+  }
 }
 
 TEST_F(DosPathsTest, TheCurrentDriveHoldsTheHostDirectory) {
