@@ -28,6 +28,10 @@ constexpr std::size_t kWritePiece = std::size_t{8} << 20;
 // A file that nobody may write to is what DOS calls read-only. Root may
 // write to it all the same, so the bits are looked at here and not left to
 // open.
+bool IsReadOnlyMode(mode_t mode) {
+  return !S_ISDIR(mode) && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The mode seen when the name was resolved (no symbolic link) stands for a
 // stat of its own.
 bool IsReadOnlyFile(const Resolved& r) {
@@ -37,12 +41,62 @@ bool IsReadOnlyFile(const Resolved& r) {
   } else if (stat(r.host_path.c_str(), &st) != 0) {
     return false;
   }
-  return !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return IsReadOnlyMode(st.st_mode);
+}
+
+// open without waiting: a FIFO or a device must not hold it.
+int OpenNonBlocking(const std::string& host_path, int flags) {
+  int opened;
+  do {
+    opened = open(host_path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  } while (opened < 0 && errno == EINTR);
+  return opened;
+}
+
+// What a file just opened by OpenNonBlocking is, from its descriptor:
+// with its status (st), whether it is a plain file.
+bool IsPlainFile(int opened, struct stat& st) {
+  return fstat(opened, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// O_NONBLOCK was only for the open. The status flags F_SETFL sets are the
+// ones open was just given, so they are given again without it, and need
+// no F_GETFL to ask them back.
+bool ClearNonBlocking(int opened, int flags) {
+  return fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// The first try of OpenFile for a name of the current directory as it is
+// written, which open itself finds: only a plain file that may be opened
+// so is taken (a read-only one is refused for writing as ResolveExisting's
+// mode would refuse it). Anything else is left to the whole lookup, which
+// decides and reports as it does for any name.
+bool OpenAsWritten(const std::string& host_path, int flags, int& fd) {
+  const int opened = OpenNonBlocking(host_path, flags);
+  if (opened < 0) return false;
+  struct stat st {};
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  if (!IsPlainFile(opened, st) || (writing && IsReadOnlyMode(st.st_mode)) ||
+      !ClearNonBlocking(opened, flags)) {
+    close(opened);
+    return false;
+  }
+  fd = opened;
+  return true;
 }
 
 // Opens a DOS name. Child programs must not inherit the data files.
 int OpenFile(std::string_view dos_name, int flags, int& fd, std::string* host_path = nullptr) {
   bool creating = (flags & O_CREAT) != 0;
+  // Not for a create or a truncation, which open would carry out before
+  // the checks.
+  if ((flags & (O_CREAT | O_TRUNC)) == 0) {
+    std::string here = HostPathAsWritten(dos_name);
+    if (!here.empty() && OpenAsWritten(here, flags, fd)) {
+      if (host_path) *host_path = std::move(here);
+      return kOk;
+    }
+  }
   Resolved r = creating ? ResolveForCreate(dos_name) : ResolveExisting(dos_name);
   if (r.error != 0) return r.error;
   // Checked before open, which would already have truncated the file.
@@ -488,21 +542,15 @@ int ReadAllAt(int fd, int64_t offset, uint8_t* buffer, std::size_t size, std::si
 
 int OpenPlainFile(const std::string& host_path, int flags, int& fd) {
   fd = -1;
-  int opened;
-  do {
-    opened = open(host_path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  } while (opened < 0 && errno == EINTR);
+  const int opened = OpenNonBlocking(host_path, flags);
   // A FIFO opened for writing with no reader.
   if (opened < 0) return errno == ENXIO ? kAccessDenied : FromErrno(errno);
   struct stat st {};
-  if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!IsPlainFile(opened, st)) {
     close(opened);
     return kAccessDenied;
   }
-  // O_NONBLOCK was only for the open (a FIFO or device must not hold it).
-  // The status flags F_SETFL sets are the ones open was just given, so they
-  // are given again without it, and need no F_GETFL to ask them back.
-  if (fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (!ClearNonBlocking(opened, flags)) {
     int err = errno;
     close(opened);
     return FromErrno(err);

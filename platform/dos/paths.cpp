@@ -430,6 +430,15 @@ Resolved ResolveForCreate(std::string_view dos_path) {
   return Resolve(dos_path, true);
 }
 
+std::string HostPathAsWritten(std::string_view dos_path) {
+  if (dos_path.empty() || dos_path == "." || dos_path == ".." || HasDriveLetter(dos_path) ||
+      dos_path.find_first_of(std::string_view("\\/\0", 3)) != std::string_view::npos) {
+    return {};
+  }
+  std::string cwd = HostCwd();
+  return cwd.empty() ? cwd : Join(cwd, NameToHost(dos_path));
+}
+
 std::string NameToHost(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

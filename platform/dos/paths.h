@@ -50,6 +50,13 @@ Resolved ResolveExisting(std::string_view dos_path);
 // translated to UTF-8 as typed.
 Resolved ResolveForCreate(std::string_view dos_path);
 
+// Where a name of the current directory lies when it is there as written
+// (the host path ResolveExisting gives then): for a path of one name, not
+// "." or "..", without a drive or a separator; empty for any other path or
+// when the current directory is unknown. For a first try that open itself
+// settles, before the whole lookup.
+std::string HostPathAsWritten(std::string_view dos_path);
+
 // One line that tells the user what to do about a path that failed with
 // error: for an unmapped drive (15), its letter and how to map it (in
 // BWQ_DRIVES, or while that is not set, in BWQuen.ini's [drives]); for a

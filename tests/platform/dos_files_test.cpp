@@ -138,6 +138,67 @@ TEST_F(RecordFileTest, CreateTruncatesAndTheFileIsNotInherited) {
   EXPECT_NE(fcntl(block.Fd(), F_GETFD) & FD_CLOEXEC, 0);
 }
 
+// A data file named as it is written in the current directory, or in
+// another case, or something else of that name: what opens (and under
+// which host name), and what is refused and how, without waiting on a FIFO.
+TEST_F(RecordFileTest, OpensWhatItsNameFindsAndRefusesTheRest) {
+  dir_.WriteFile("Exact.Mnu", std::string(kSize, 'e'));
+  dir_.WriteFile("UPPER.MNU", std::string(kSize, 'u'));
+  dir_.WriteFile("ro.mnu", std::string(kSize, 'r'));
+  chmod(dir_.Path("ro.mnu").c_str(), 0444);
+  dir_.WriteFile("Sealed.Mnu", std::string(kSize, 's'));
+  chmod(dir_.Path("Sealed.Mnu").c_str(), 0);
+  dir_.MakeDirs("Dir.Mnu");
+  ASSERT_EQ(mkfifo(dir_.Path("Pipe.Mnu").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("Exact.Mnu", dir_.Path("Link.Mnu").c_str()), 0);
+  ASSERT_EQ(symlink("gone", dir_.Path("Gone.Mnu").c_str()), 0);
+  // A link to nothing of the name as written wins over a file in another case.
+  ASSERT_EQ(symlink("gone", dir_.Path("Twin.Mnu").c_str()), 0);
+  dir_.WriteFile("TWIN.MNU", std::string(kSize, 't'));
+  struct Case {
+    const char* name;
+    int write_error;   // RecordFile::OpenExisting, for reading and writing
+    int read_error;    // BlockFile::OpenRead
+    const char* host;  // the host name opened
+    char first;        // its first byte
+  };
+  const Case cases[] = {
+      {"Exact.Mnu", 0, 0, "Exact.Mnu", 'e'},
+      {"exact.mnu", 0, 0, "Exact.Mnu", 'e'},
+      {"Upper.Mnu", 0, 0, "UPPER.MNU", 'u'},
+      {"Link.Mnu", 0, 0, "Link.Mnu", 'e'},
+      {"ro.mnu", kAccessDenied, 0, "ro.mnu", 'r'},
+      {"Dir.Mnu", kAccessDenied, kAccessDenied, "", 0},
+      {"Pipe.Mnu", kAccessDenied, kAccessDenied, "", 0},
+      {"Gone.Mnu", kFileNotFound, kFileNotFound, "", 0},
+      {"Twin.Mnu", kFileNotFound, kFileNotFound, "", 0},
+      {"twin.mnu", 0, 0, "TWIN.MNU", 't'},  // the first of the two in byte order
+      {"None.Mnu", kFileNotFound, kFileNotFound, "", 0},
+  };
+  for (const Case& c : cases) {
+    RecordFile records;
+    EXPECT_EQ(records.OpenExisting(c.name, kSize), c.write_error) << c.name;
+    BlockFile block;
+    EXPECT_EQ(block.OpenRead(c.name), c.read_error) << c.name;
+    if (c.read_error != 0) continue;
+    EXPECT_EQ(block.HostPath(), dir_.Path(c.host)) << c.name;
+    uint8_t byte = 0;
+    std::size_t done = 0;
+    ASSERT_EQ(block.Read(&byte, 1, done), 0) << c.name;
+    EXPECT_EQ(byte, c.first) << c.name;
+    EXPECT_EQ(fcntl(block.Fd(), F_GETFL) & O_NONBLOCK, 0) << c.name;
+    if (c.write_error != 0) continue;
+    EXPECT_EQ(records.HostPath(), dir_.Path(c.host)) << c.name;
+    EXPECT_EQ(fcntl(records.Fd(), F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDWR) << c.name;
+    EXPECT_NE(fcntl(records.Fd(), F_GETFD) & FD_CLOEXEC, 0) << c.name;
+  }
+  // Without the right to read it, as a user; root reads any file.
+  RecordFile records;
+  EXPECT_EQ(records.OpenExisting("Sealed.Mnu", kSize), kAccessDenied);
+  BlockFile block;
+  EXPECT_EQ(block.OpenRead("sealed.mnu"), geteuid() == 0 ? 0 : kAccessDenied);
+}
+
 // Whether another open file of the same file could lock bytes
 // [start, start + length) for writing now.
 bool LockedElsewhere(const std::string& host_path, off_t start, off_t length) {
