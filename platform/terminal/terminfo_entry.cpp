@@ -169,11 +169,15 @@ namespace {
 constexpr std::string_view kLibraryDirs = "/etc/terminfo:/lib/terminfo:/usr/share/terminfo";
 constexpr std::string_view kLibraryDir = "/etc/terminfo";
 
-// The entry read last and the name of its file. In .bss, aligned to a
-// page: a read touches only the pages it fills (an entry of 4 KB or less,
-// one), where buffers on the stack would fault in fresh stack pages.
+// The entry read last. In .bss, aligned to a page: a read touches only the
+// pages it fills (an entry of 4 KB or less, one), where a buffer on the
+// stack would fault in fresh stack pages. The name of the file to open is
+// put together at its start, which the read then overwrites: no page of
+// its own for the name.
 alignas(4096) unsigned char g_entry[TerminfoEntry::kMaxSize + 1];
-char g_path[4096];
+// The library's buffer for a file's name (PATH_MAX).
+constexpr std::size_t kMaxPath = 4096;
+static_assert(kMaxPath <= sizeof g_entry);
 
 enum class Tried { kFound, kNotHere, kUnsettled };
 
@@ -184,8 +188,9 @@ Tried TryDirectory(std::string_view dir, std::string_view suffix, std::string_vi
   if (dir.empty() && suffix.empty()) dir = kLibraryDir;
   // The library passes over a directory whose names would not fit its
   // buffer of PATH_MAX; left to it.
-  if (dir.size() + suffix.size() + name.size() + 4 > sizeof g_path) return Tried::kUnsettled;
-  char* p = g_path;
+  if (dir.size() + suffix.size() + name.size() + 4 > kMaxPath) return Tried::kUnsettled;
+  char* const path = reinterpret_cast<char*>(g_entry);
+  char* p = path;
   std::memcpy(p, dir.data(), dir.size());
   p += dir.size();
   if (!suffix.empty()) std::memcpy(p, suffix.data(), suffix.size());
@@ -195,7 +200,7 @@ Tried TryDirectory(std::string_view dir, std::string_view suffix, std::string_vi
   *p++ = '/';
   std::memcpy(p, name.data(), name.size());
   p[name.size()] = '\0';
-  const int fd = open(g_path, O_RDONLY | O_CLOEXEC);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Tried::kNotHere : Tried::kUnsettled;
   std::size_t size = 0;
   bool failed = false;
