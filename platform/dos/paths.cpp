@@ -431,12 +431,29 @@ Resolved ResolveForCreate(std::string_view dos_path) {
 }
 
 std::string HostPathAsWritten(std::string_view dos_path) {
-  if (dos_path.empty() || dos_path == "." || dos_path == ".." || HasDriveLetter(dos_path) ||
-      dos_path.find_first_of(std::string_view("\\/\0", 3)) != std::string_view::npos) {
-    return {};
+  std::string path;
+  std::string_view rest = dos_path;
+  if (HasDriveLetter(rest)) {
+    // From the root of a mapped drive only.
+    if (rest.size() < 3 || !IsSeparator(rest[2])) return {};
+    path = Table().root[Index(rest[0])];
+    rest.remove_prefix(3);
+  } else {
+    path = HostCwd();
   }
-  std::string cwd = HostCwd();
-  return cwd.empty() ? cwd : Join(cwd, NameToHost(dos_path));
+  if (path.empty() || rest.empty()) return {};
+  // Each name as it is written: none empty (a doubled or trailing
+  // separator), none "." or "..", which the lookup takes by name.
+  for (;;) {
+    const std::size_t end = std::min(rest.find('\\'), rest.find('/'));
+    const std::string_view name = rest.substr(0, end);
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) {
+      return {};
+    }
+    path = Join(path, NameToHost(name));
+    if (end == std::string_view::npos) return path;
+    rest.remove_prefix(end + 1);
+  }
 }
 
 std::string NameToHost(std::string_view cp437) {
@@ -501,6 +518,19 @@ std::string PathFailureHint(int error, std::string_view dos_path) {
 
 int ChangeDir(std::string_view dos_path) {
   if (dos_path.empty()) return kOk;
+  // A directory of a drive named as it is written: chdir itself finds it
+  // (through links, as the lookup does). Anything else, a failure too, goes
+  // the whole way.
+  if (HasDriveLetter(dos_path)) {
+    std::string here = HostPathAsWritten(dos_path);
+    if (!here.empty() && chdir(here.c_str()) == 0) {
+      Kept().known = false;
+      const int drive = Index(dos_path[0]);
+      Table().made_current = Letter(drive);
+      Table().cwd[drive] = std::move(here);
+      return kOk;
+    }
+  }
   Resolved r = ResolveExisting(dos_path);
   // DOS answers a missing directory with "path not found", never "file not found".
   if (r.error == kFileNotFound) return kPathNotFound;

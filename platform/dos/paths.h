@@ -50,11 +50,11 @@ Resolved ResolveExisting(std::string_view dos_path);
 // translated to UTF-8 as typed.
 Resolved ResolveForCreate(std::string_view dos_path);
 
-// Where a name of the current directory lies when it is there as written
-// (the host path ResolveExisting gives then): for a path of one name, not
-// "." or "..", without a drive or a separator; empty for any other path or
-// when the current directory is unknown. For a first try that open itself
-// settles, before the whole lookup.
+// Where a path lies when each of its names is there as written (the host
+// path ResolveExisting gives then): for names from the current directory
+// or from the root of a mapped drive ("c:\\bw\\Bwquen.Mnu"), none empty,
+// "." or ".."; empty for any other path or when the start is unknown. For a
+// first try that the system call itself settles, before the whole lookup.
 std::string HostPathAsWritten(std::string_view dos_path);
 
 // One line that tells the user what to do about a path that failed with

@@ -462,6 +462,53 @@ TEST_F(FileNamesTest, ChangeDirKeepsACurrentDirectoryPerDrive) {
 // The host's disks read the file system under the drive's root; the
 // figures themselves come from the file system the test directory is on,
 // so only its size (which does not move) is compared exactly.
+// A directory of a drive, named as it is written or in another case, with
+// doubled or trailing separators, "." and "..", through links: where a
+// change of directory lands (the drive's own current directory with it),
+// and what it refuses.
+TEST_F(FileNamesTest, ChangeDirLandsWhereItsPathLeads) {
+  dir_.MakeDirs("c/BW/Work");
+  dir_.MakeDirs("c/Other");
+  dir_.MakeDirs("d");
+  dir_.WriteFile("c/BW/Note.txt", "n");
+  ASSERT_EQ(symlink("BW", dir_.Path("c/Bw.lnk").c_str()), 0);
+  ASSERT_EQ(symlink("BW/Note.txt", dir_.Path("c/Note.lnk").c_str()), 0);
+  ASSERT_EQ(symlink("gone", dir_.Path("c/Gone.lnk").c_str()), 0);
+  SetDriveTable("C=" + dir_.Path("c") + ";D=" + dir_.Path("d"));
+  struct Case {
+    const char* dos;
+    int error;
+    const char* lands;  // under the test directory
+  };
+  const Case cases[] = {
+      {"C:\\BW\\Work", 0, "c/BW/Work"},
+      {"c:/BW/Work", 0, "c/BW/Work"},
+      {"c:\\bw\\work", 0, "c/BW/Work"},
+      {"c:\\BW\\\\Work\\", 0, "c/BW/Work"},
+      {"c:\\BW\\.\\Work", 0, "c/BW/Work"},
+      {"c:\\Other\\..\\BW", 0, "c/BW"},
+      {"c:\\Bw.lnk", 0, "c/Bw.lnk"},
+      {"c:\\Bw.lnk\\Work", 0, "c/Bw.lnk/Work"},
+      {"c:\\BW\\Note.txt", kPathNotFound, nullptr},
+      {"c:\\Note.lnk", kPathNotFound, nullptr},
+      {"c:\\Gone.lnk", kPathNotFound, nullptr},
+      {"c:\\BW\\None", kPathNotFound, nullptr},
+      {"c:\\BW\\Note.txt\\x", kPathNotFound, nullptr},
+      {"c:\\..", kPathNotFound, nullptr},
+      {"e:\\BW", kInvalidDrive, nullptr},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ChangeDir("c:\\Other"), 0);
+    EXPECT_EQ(ChangeDir(c.dos), c.error) << c.dos;
+    const std::string lands = dir_.Path(c.lands ? c.lands : "c/Other");
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(lands)) << c.dos;
+    EXPECT_EQ(CurrentDrive(), 'C') << c.dos;
+    // Drive C's own current directory, as its names were found.
+    ASSERT_EQ(ChangeDir("d:\\"), 0);
+    EXPECT_EQ(ResolveExisting("c:").host_path, lands) << c.dos;
+  }
+}
+
 TEST_F(FileNamesTest, HostDisksReadTheMappedDrivesFileSystem) {
   SetDriveTable("D=" + dir_.Path());
   struct statvfs fs {};
