@@ -106,11 +106,16 @@ void AddBuiltIns(std::map<std::string, Section>& r) {
   r.emplace("terminal", TerminalSection());
 }
 
+// Whether the sections have been made: until then none has been given a
+// setting (their keys reach them only through it).
+bool g_registry_made = false;
+
 // The sections registered so far, without running a pending registrar.
 std::map<std::string, Section>& RegisteredSoFar() {
   static std::map<std::string, Section> registry = [] {
     std::map<std::string, Section> r;
     AddBuiltIns(r);
+    g_registry_made = true;
     return r;
   }();
   return registry;
@@ -340,9 +345,11 @@ namespace {
 
 // Every section back at its defaults, before the file at host_path is read
 // (or found missing). The sections of a registrar that has not run yet
-// have never been given a setting: a missing file leaves them unregistered.
+// have never been given a setting: a missing file leaves them unregistered,
+// and the built-in ones unmade while nothing has made them.
 void StartAfresh(const std::string& host_path, bool missing) {
   RememberedPath() = host_path;
+  if (missing && !g_registry_made) return;
   for (auto& [name, s] : missing ? RegisteredSoFar() : Registry()) {
     if (s.reset) s.reset();
   }
