@@ -35,28 +35,11 @@ std::string SgrParam(std::string_view seq) {
   return inner.empty() ? "0" : std::string(inner);
 }
 
-bool BySize(const std::string& a, const std::string& b) {
-  return a.size() < b.size();
-}
-
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   out.reserve(s.size() * static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) out += s;
   return out;
-}
-
-void KeepShorter(std::string& best, std::string candidate, bool& have) {
-  if (!have || candidate.size() < best.size()) {
-    best = std::move(candidate);
-    have = true;
-  }
-}
-
-// One motion n times, where that is shorter than the best so far.
-void KeepRepeatIfShorter(std::string& best, const std::string& one, int n, bool& have) {
-  if (one.empty() || (have && one.size() * static_cast<std::size_t>(n) >= best.size())) return;
-  KeepShorter(best, Repeat(one, n), have);
 }
 
 // A row has words on it (a hint, a position) where any cell holds more than
@@ -134,6 +117,13 @@ struct ColourForm {
 constexpr ColourForm kColourForms[] = {
     {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", "3", "9", "38;5;"},
     {"\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", "4", "10", "48;5;"}};
+
+// The digits of n (not negative) in decimal.
+std::size_t DecimalDigits(int n) {
+  std::size_t digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
@@ -360,7 +350,17 @@ int FrameWriter::ColoursOf(const TermCaps& caps, bool no_color) {
 }
 
 FrameWriter::FrameWriter(const TermCaps& caps, int colours)
-    : caps_(caps), colours_(colours), glyph_(Cp437Utf8Glyphs()) {
+    : caps_(caps),
+      colours_(colours),
+      glyph_(Cp437Utf8Glyphs()),
+      cup_(Numbered::Of(caps.cup, true)),
+      hpa_(Numbered::Of(caps.hpa, false)),
+      vpa_(Numbered::Of(caps.vpa, false)),
+      cuf_(Numbered::Of(caps.cuf, false)),
+      cub_(Numbered::Of(caps.cub, false)),
+      cud_(Numbered::Of(caps.cud, false)),
+      cuu_(Numbered::Of(caps.cuu, false)),
+      ech_(Numbered::Of(caps.ech, false)) {
   auto sgr = [](std::string seq) { return Sgr{seq, SgrParam(seq)}; };
   // sgr0 often also selects the first character set (ESC ( B, SI), which
   // this writer never leaves: between our own cells its ESC [ m part does.
@@ -482,9 +482,90 @@ void FrameWriter::AppendPen(const Pen& p, std::string& out) {
   pen_known_ = true;
 }
 
-std::string FrameWriter::Across(int row, int from, int to) const {
+FrameWriter::Numbered FrameWriter::Numbered::Of(const std::string& cap, bool two) {
+  Numbered n;
+  n.cap = cap;
+  n.two = two;
+  if (two) {
+    if (OfForm(cap, kTwoNumbers)) n.final = cap.back();
+    n.from_one = 1;
+  } else if (std::optional<std::string_view> digits = DigitsBeforeNumber(cap)) {
+    // (Longer ones, which no terminal has, are left to Param.)
+    if (digits->size() <= 8) {
+      n.lead = std::string(*digits);
+      n.final = cap.back();
+    }
+  } else if (OfForm(cap, kOneNumberFromOne)) {
+    n.final = cap.back();
+    n.from_one = 1;
+  }
+  return n;
+}
+
+std::size_t FrameWriter::Numbered::Size(int a, int b) const {
+  if (final == 0 || a < 0 || (two && b < 0)) return (two ? Param(cap, a, b) : Param(cap, a)).size();
+  return 3 + lead.size() + DecimalDigits(a + from_one) + (two ? 1 + DecimalDigits(b + 1) : 0);
+}
+
+void FrameWriter::Numbered::Append(std::string& out, int a, int b) const {
+  if (final == 0 || a < 0 || (two && b < 0)) {
+    out += two ? Param(cap, a, b) : Param(cap, a);
+    return;
+  }
+  // ESC [, 8 digits at most, two numbers and ';', the final byte.
+  char bytes[2 + 8 + 2 * 11 + 2];
+  char* at = bytes;
+  *at++ = '\x1b';
+  *at++ = '[';
+  at = std::copy(lead.begin(), lead.end(), at);
+  at = std::to_chars(at, bytes + sizeof bytes, a + from_one).ptr;
+  if (two) {
+    *at++ = ';';
+    at = std::to_chars(at, bytes + sizeof bytes, b + 1).ptr;
+  }
+  *at++ = final;
+  out.append(bytes, at);
+}
+
+void FrameWriter::Put(const Motion& m, std::string& out) const {
+  switch (m.kind) {
+    case Motion::kStay:
+      break;
+    case Motion::kNumbered:
+      m.cap->Append(out, m.a, m.b);
+      break;
+    case Motion::kRepeat:
+      for (int i = 0; i < m.a; ++i) out += *m.one;
+      break;
+    case Motion::kCells:
+      for (int c = m.a; c < m.b; ++c) {
+        const uint32_t key = front_[static_cast<std::size_t>(m.row * screen_cols_ + c)];
+        out.append(glyph_[key & 0xFF].bytes, glyph_[key & 0xFF].size);
+      }
+      break;
+  }
+}
+
+FrameWriter::Motion FrameWriter::ByCap(const Numbered& cap, int a, int b) {
+  return Motion{.kind = Motion::kNumbered, .cap = &cap, .a = a, .b = b, .size = cap.Size(a, b)};
+}
+
+void FrameWriter::KeepShorter(Motion& best, const Motion& candidate, bool& have) {
+  if (!have || candidate.size < best.size) {
+    best = candidate;
+    have = true;
+  }
+}
+
+void FrameWriter::KeepRepeatIfShorter(Motion& best, const std::string& one, int n, bool& have) {
+  const std::size_t size = one.size() * static_cast<std::size_t>(n);
+  if (one.empty() || (have && size >= best.size)) return;
+  KeepShorter(best, Motion{.kind = Motion::kRepeat, .one = &one, .a = n, .size = size}, have);
+}
+
+FrameWriter::Motion FrameWriter::Across(int row, int from, int to) const {
   if (from == to) return {};
-  std::string best;
+  Motion best;
   bool have = false;
   if (from < 0) {
     from = 0;
@@ -492,66 +573,98 @@ std::string FrameWriter::Across(int row, int from, int to) const {
   }
   int d = to - from;
   if (d > 0) {
-    if (!caps_.cuf.empty()) KeepShorter(best, Param(caps_.cuf, d), have);
+    if (!caps_.cuf.empty()) KeepShorter(best, ByCap(cuf_, d), have);
     KeepRepeatIfShorter(best, caps_.cuf1, d, have);
     // Or the cells in between once more, where the terminal shows them in
     // the pen of the moment.
-    if (pen_known_ && screen_cols_ > 0 && (!have || static_cast<std::size_t>(d) < best.size())) {
-      std::string cells;
+    if (pen_known_ && screen_cols_ > 0 && (!have || static_cast<std::size_t>(d) < best.size)) {
+      std::size_t size = 0;
       bool ok = true;
       const uint16_t code = PenCode(pen_);
       for (int c = from; c < to && ok; ++c) {
         uint32_t key = front_[static_cast<std::size_t>(row * screen_cols_ + c)];
         ok = key != kUnknown && (key >> 8) == code;
-        if (ok) cells.append(glyph_[key & 0xFF].bytes, glyph_[key & 0xFF].size);
+        if (ok) size += glyph_[key & 0xFF].size;
       }
-      if (ok) KeepShorter(best, std::move(cells), have);
+      if (ok) {
+        KeepShorter(best,
+                    Motion{.kind = Motion::kCells, .a = from, .b = to, .row = row, .size = size},
+                    have);
+      }
     }
   } else {
-    if (!caps_.cub.empty()) KeepShorter(best, Param(caps_.cub, -d), have);
+    if (!caps_.cub.empty()) KeepShorter(best, ByCap(cub_, -d), have);
     KeepRepeatIfShorter(best, caps_.cub1, -d, have);
   }
-  if (!caps_.hpa.empty()) KeepShorter(best, Param(caps_.hpa, to), have);
-  if (!have) best = Param(caps_.cup, row, to);
+  if (!caps_.hpa.empty()) KeepShorter(best, ByCap(hpa_, to), have);
+  if (!have) best = ByCap(cup_, row, to);
   return best;
 }
 
 void FrameWriter::MoveCursor(int row, int col, std::string& out) {
-  std::string best = Param(caps_.cup, row, col);
+  // The ways are sized first, and only the shortest is put together: by
+  // cup, by the prefix alone, or by steps (the prefix, down or up, and
+  // across, maybe after a carriage return).
+  enum { kByCup, kByPrefix, kBySteps } way = kByCup;
+  const Motion cup = ByCap(cup_, row, col);
+  std::size_t best = cup.size;
   // At the right margin, where the last column was written, the row is
   // known but not the column (the wrap may be pending): a carriage return
   // takes the cursor to the row's start, and it goes on from there.
-  std::string prefix;
+  const std::string* prefix = nullptr;
   if (cur_row_ >= 0 && cur_col_ < 0 && !caps_.cr.empty()) {
-    prefix = caps_.cr;
+    prefix = &caps_.cr;
     cur_col_ = 0;
   }
-  if (row == cur_row_ && col == cur_col_) best = std::min(best, prefix, BySize);
+  const std::size_t prefix_size = prefix ? prefix->size() : 0;
+  if (row == cur_row_ && col == cur_col_ && prefix_size < best) {
+    way = kByPrefix;
+    best = prefix_size;
+  }
+  Motion down, across;
+  bool back = false;  // a carriage return before across
   if (cur_row_ >= 0 && cur_col_ >= 0 && (row != cur_row_ || col != cur_col_)) {
     // Down or up first (the column stays), then across.
-    std::string down;
     bool have = row == cur_row_;
     const int d = row - cur_row_;
     if (!StepsSafely(cur_row_, row)) {
       // Absolute only.
     } else if (d > 0) {
-      if (!caps_.cud.empty()) KeepShorter(down, Param(caps_.cud, d), have);
+      if (!caps_.cud.empty()) KeepShorter(down, ByCap(cud_, d), have);
       KeepRepeatIfShorter(down, caps_.cud1, d, have);
     } else if (d < 0) {
-      if (!caps_.cuu.empty()) KeepShorter(down, Param(caps_.cuu, -d), have);
+      if (!caps_.cuu.empty()) KeepShorter(down, ByCap(cuu_, -d), have);
       KeepRepeatIfShorter(down, caps_.cuu1, -d, have);
     }
-    if (d != 0 && !caps_.vpa.empty()) KeepShorter(down, Param(caps_.vpa, row), have);
+    if (d != 0 && !caps_.vpa.empty()) KeepShorter(down, ByCap(vpa_, row), have);
     if (have) {
-      std::string across = Across(row, cur_col_, col);
+      across = Across(row, cur_col_, col);
       if (col < cur_col_ && !caps_.cr.empty()) {
-        std::string back = caps_.cr + Across(row, -1, col);
-        if (back.size() < across.size()) across = std::move(back);
+        const Motion after_cr = Across(row, -1, col);
+        if (caps_.cr.size() + after_cr.size < across.size) {
+          across = after_cr;
+          back = true;
+        }
       }
-      if (prefix.size() + down.size() + across.size() < best.size()) best = prefix + down + across;
+      const std::size_t steps =
+          prefix_size + down.size + (back ? caps_.cr.size() : 0) + across.size;
+      if (steps < best) way = kBySteps;
     }
   }
-  out += best;
+  switch (way) {
+    case kByCup:
+      Put(cup, out);
+      break;
+    case kByPrefix:
+      if (prefix) out += *prefix;
+      break;
+    case kBySteps:
+      if (prefix) out += *prefix;
+      Put(down, out);
+      if (back) out += caps_.cr;
+      Put(across, out);
+      break;
+  }
   cur_row_ = row;
   cur_col_ = col;
 }
@@ -624,7 +737,6 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
   const int cols = std::min(s.Cols(), cols_);
   const std::size_t cells = static_cast<std::size_t>(s.Rows()) * static_cast<std::size_t>(s.Cols());
   if (front_.size() != cells || screen_cols_ != s.Cols()) {
-    front_.assign(cells, kUnknown);
     screen_cols_ = s.Cols();
     cleared_ = true;
   }
@@ -632,7 +744,7 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
   if (cleared_) {
     Clear(out);
     // What a cleared cell shows: a blank in the terminal's own colours.
-    std::fill(front_.begin(), front_.end(), uint32_t{' '} | (uint32_t{PenCode(Pen{})} << 8));
+    front_.assign(cells, uint32_t{' '} | (uint32_t{PenCode(Pen{})} << 8));
   }
   // front_ is by terminal row: it stays true when another band is shown.
   first_row_ = first;
@@ -645,10 +757,22 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
     out += show ? caps_.cnorm : caps_.civis;
     cursor_shown_ = show ? 1 : 0;
   }
+  if (fresh) {
+    // A row at a time: its keys, then its cells.
+    std::array<uint32_t, ScreenMemory::kCols> keys;
+    want_afresh_ = keys.data();
+    for (int r = 0; r < rows; ++r) {
+      WantedRow(s, mono, r + first, cols, keys.data());
+      Paint(rows, cols, out, r, r, true);
+    }
+    want_afresh_ = nullptr;
+    if (show) MoveTo(cursor_row, s.CursorCol() - 1, out);
+    return;
+  }
   Wanted(s, mono, first, rows, cols);
-  const Scroll move = fresh ? Scroll{} : FindScroll(rows, cols);
+  const Scroll move = FindScroll(rows, cols);
   if (move.by == 0) {
-    Paint(rows, cols, out, 0, -1, fresh);
+    Paint(rows, cols, out);
   } else {
     // Every way, and the one of fewest bytes is sent: the rows written
     // again in place; or moved by the terminal, by a count or a line at a
@@ -706,25 +830,26 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
 
 void FrameWriter::Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols) {
   want_.assign(front_.size(), kUnknown);
-  const uint8_t* data = s.Data();
-  uint32_t* want = want_.data();
-  const int stride = screen_cols_;
+  for (int r = 0; r < rows; ++r) {
+    WantedRow(s, mono, r + first, cols, want_.data() + static_cast<std::size_t>(r * screen_cols_));
+  }
+}
+
+void FrameWriter::WantedRow(const ScreenMemory& s, bool mono, int row, int cols,
+                            uint32_t* keys) const {
+  const uint8_t* cells = s.Data() + static_cast<std::size_t>(row * s.Cols()) * 2;
   // The pen of the attribute before, as runs of cells share one.
   int last_attr = -1;
   uint32_t pen = 0;
-  for (int r = 0; r < rows; ++r) {
-    const uint8_t* cells = data + static_cast<std::size_t>((r + first) * stride) * 2;
-    uint32_t* keys = want + static_cast<std::size_t>(r * stride);
-    for (int c = 0; c < cols; ++c) {
-      const uint8_t attr = cells[c * 2 + 1];
-      if (attr != last_attr) {
-        pen = uint32_t{PenCode(PenOf(attr, mono))} << 8;
-        last_attr = attr;
-      }
-      uint8_t ch = cells[c * 2];
-      if (mono && (attr & 0x77) == 0) ch = ' ';  // black on black shows nothing
-      keys[c] = ch | pen;
+  for (int c = 0; c < cols; ++c) {
+    const uint8_t attr = cells[c * 2 + 1];
+    if (attr != last_attr) {
+      pen = uint32_t{PenCode(PenOf(attr, mono))} << 8;
+      last_attr = attr;
     }
+    uint8_t ch = cells[c * 2];
+    if (mono && (attr & 0x77) == 0) ch = ' ';  // black on black shows nothing
+    keys[c] = ch | pen;
   }
 }
 
@@ -746,7 +871,7 @@ void FrameWriter::Restore(State&& s) {
 
 inline void FrameWriter::PaintCell(int r, int c, std::string& out) {
   const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
-  const uint32_t key = want_[i];
+  const uint32_t key = WantRow(r)[c];
   if (r == cur_row_ && c == cur_col_ && c + 1 < cols_ && pen_known_ &&
       (key >> 8) == PenCode(pen_)) {
     front_[i] = key;
@@ -757,7 +882,7 @@ inline void FrameWriter::PaintCell(int r, int c, std::string& out) {
   PaintCellAfresh(r, c, out);
 }
 
-int FrameWriter::PaintRun(int r, int c, int end, std::string& out) {
+int FrameWriter::PaintRun(int r, int c, int end, int last_changed, std::string& out) {
   PaintCell(r, c, out);
   if (!pen_known_ || r != cur_row_) return 1;
   const uint32_t code = PenCode(pen_);
@@ -765,7 +890,7 @@ int FrameWriter::PaintRun(int r, int c, int end, std::string& out) {
   // the compiler could otherwise not tell from them).
   const std::size_t base = static_cast<std::size_t>(r * screen_cols_);
   uint32_t* front = front_.data() + base;
-  const uint32_t* want = want_.data() + base;
+  const uint32_t* want = WantRow(r);
   const Utf8Glyph* glyph = glyph_;
   const int width = cols_;
   int col = cur_col_;
@@ -776,9 +901,9 @@ int FrameWriter::PaintRun(int r, int c, int end, std::string& out) {
   for (; next < end && next - c < ScreenMemory::kCols; ++next) {
     const uint32_t key = want[next];
     // As PaintCell writes the next cell of a run in the pen of the moment;
-    // a blank is left to EraseBlanks.
-    if (front[next] == key || (key & 0xFF) == ' ' || (key >> 8) != code || next != col ||
-        next + 1 >= width) {
+    // blanks that take fewer bytes erased are left to EraseBlanks.
+    if (front[next] == key || (key >> 8) != code || next != col || next + 1 >= width ||
+        ((key & 0xFF) == ' ' && BlanksToErase(r, next, end, next < last_changed) > 0)) {
       break;
     }
     front[next] = key;
@@ -796,7 +921,7 @@ int FrameWriter::PaintRun(int r, int c, int end, std::string& out) {
 
 void FrameWriter::PaintCellAfresh(int r, int c, std::string& out) {
   const std::size_t i = static_cast<std::size_t>(r * screen_cols_ + c);
-  const uint32_t key = want_[i];
+  const uint32_t key = WantRow(r)[c];
   const bool last_cell = r == rows_ - 1 && c == cols_ - 1;
   // The last cell of the terminal scrolls it where the wrap comes at
   // once: written with the wrap off, or not at all (and then not known).
@@ -827,33 +952,40 @@ bool FrameWriter::ErasesIn(const Pen& p) const {
   return caps_.bce ? (p.attrs & ~kBold) == 0 : p == Pen{};
 }
 
-int FrameWriter::EraseBlankRun(int r, int c, int cols, bool more_after, std::string& out) {
+int FrameWriter::BlanksToErase(int r, int c, int cols, bool more_after) const {
   if (caps_.ech.empty()) return 0;
   const std::size_t base = static_cast<std::size_t>(r * screen_cols_);
-  const uint32_t key = want_[base + static_cast<std::size_t>(c)];
-  const Pen pen = PenFromCode(static_cast<uint16_t>(key >> 8));
-  if (!ErasesIn(pen)) return 0;
+  const uint32_t* want = WantRow(r);
+  const uint32_t key = want[c];
+  if (!ErasesIn(PenFromCode(static_cast<uint16_t>(key >> 8)))) return 0;
   // The run of these blanks, to its last cell that changed.
   int n = 0;
-  for (int end = c; end < cols && want_[base + static_cast<std::size_t>(end)] == key; ++end) {
+  for (int end = c; end < cols && want[end] == key; ++end) {
     if (front_[base + static_cast<std::size_t>(end)] != key) n = end - c + 1;
   }
   // An erase takes 4 bytes or more (ESC [ n X).
   if (n < 5) return 0;
-  const std::string erase = Param(caps_.ech, n);
-  if (erase.empty() || erase.size() >= static_cast<std::size_t>(n)) return 0;
+  const std::size_t erase = ech_.Size(n);
+  if (erase == 0 || erase >= static_cast<std::size_t>(n)) return 0;
   // Writing them moves the cursor past them; erasing leaves it, to be moved
   // on by a count (or to the column) where more is written after them.
   std::size_t after = 0;
   if (c + n < cols && more_after) {
-    after = caps_.cuf.empty() ? static_cast<std::size_t>(n) : Param(caps_.cuf, n).size();
-    if (!caps_.hpa.empty()) after = std::min(after, Param(caps_.hpa, c + n).size());
+    after = caps_.cuf.empty() ? static_cast<std::size_t>(n) : cuf_.Size(n);
+    if (!caps_.hpa.empty()) after = std::min(after, hpa_.Size(c + n));
   }
-  if (erase.size() + after >= static_cast<std::size_t>(n)) return 0;
+  if (erase + after >= static_cast<std::size_t>(n)) return 0;
+  return n;
+}
+
+int FrameWriter::EraseBlankRun(int r, int c, int cols, bool more_after, std::string& out) {
+  const int n = BlanksToErase(r, c, cols, more_after);
+  if (n == 0) return 0;
+  const uint32_t key = WantRow(r)[c];
   MoveTo(r, c, out);
-  AppendPen(pen, out);
-  out += erase;
-  std::fill_n(front_.begin() + static_cast<std::ptrdiff_t>(base) + c, n, key);
+  AppendPen(PenFromCode(static_cast<uint16_t>(key >> 8)), out);
+  ech_.Append(out, n);
+  std::fill_n(front_.begin() + static_cast<std::ptrdiff_t>(r) * screen_cols_ + c, n, key);
   return n;
 }
 
@@ -881,14 +1013,12 @@ void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to, 
   std::string in_order, pen_first, pen_first_back;
   for (int r = std::max(0, from); r <= to; ++r) {
     const std::size_t base = static_cast<std::size_t>(r * screen_cols_);
+    const uint32_t* want = WantRow(r);
     const auto changed = [&](int c) {
-      return front_[base + static_cast<std::size_t>(c)] !=
-             want_[base + static_cast<std::size_t>(c)];
+      return front_[base + static_cast<std::size_t>(c)] != want[c];
     };
     const uint32_t code = pen_known_ ? PenCode(pen_) : kUnknown;
-    const auto in_pen = [&](int c) {
-      return (want_[base + static_cast<std::size_t>(c)] >> 8) == code;
-    };
+    const auto in_pen = [&](int c) { return (want[c] >> 8) == code; };
     if (cols <= 0) break;
     int last_changed = cols - 1;
     while (last_changed > 0 && !changed(last_changed)) --last_changed;
@@ -915,7 +1045,7 @@ void FrameWriter::Paint(int rows, int cols, std::string& out, int from, int to, 
         if (const int n = EraseBlanks(r, c, cols, c < last_changed, out)) {
           c += n - 1;
         } else {
-          c += PaintRun(r, c, cols, out) - 1;
+          c += PaintRun(r, c, cols, last_changed, out) - 1;
         }
       }
       continue;

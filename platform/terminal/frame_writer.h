@@ -165,9 +165,38 @@ class FrameWriter {
   // from inside, and a line feed at the bottom margin (or a reverse index
   // at the top) scrolls.
   bool StepsSafely(int from, int to) const;
+  // A capability that takes numbers, read once. Those of the common forms
+  // (ESC [, digits, the numbers, a final byte) are put together here, and
+  // sized without being put together; any other by Param.
+  struct Numbered {
+    std::string cap;
+    std::string lead;  // the digits before the first number (common form)
+    char final = 0;    // its final byte; 0 for another form
+    int from_one = 0;  // 1 where its numbers count from 1
+    bool two = false;  // it takes two numbers
+    static Numbered Of(const std::string& cap, bool two);
+    std::size_t Size(int a, int b = 0) const;
+    void Append(std::string& out, int a, int b = 0) const;
+  };
+  // A way to move the cursor, sized before it is put together (by Put).
+  struct Motion {
+    enum Kind : uint8_t { kStay, kNumbered, kRepeat, kCells };
+    Kind kind = kStay;
+    const Numbered* cap = nullptr;     // kNumbered: with a (and b)
+    const std::string* one = nullptr;  // kRepeat: a times
+    int a = 0, b = 0;                  // kCells: of row row, columns a to b - 1
+    int row = 0;
+    std::size_t size = 0;
+  };
+  void Put(const Motion& m, std::string& out) const;
+  static Motion ByCap(const Numbered& cap, int a, int b = 0);
+  // Takes the candidate where it is shorter than the best so far (or the
+  // first); one motion n times likewise.
+  static void KeepShorter(Motion& best, const Motion& candidate, bool& have);
+  static void KeepRepeatIfShorter(Motion& best, const std::string& one, int n, bool& have);
   // The cheapest way to a column of the cursor's row, from column from (-1:
-  // the start of the row after cr); empty when staying.
-  std::string Across(int row, int from, int to) const;
+  // the start of the row after cr); of size 0 when staying.
+  Motion Across(int row, int from, int to) const;
   void Clear(std::string& out);
 
   // A block of terminal rows top..bottom whose contents move up by `by` lines
@@ -179,6 +208,14 @@ class FrameWriter {
   // key is the glyph byte shown and the pen's code above it, as kept in
   // front_.
   void Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols);
+  // The keys of the first cols cells of a screen row (0-based) into keys.
+  void WantedRow(const ScreenMemory& s, bool mono, int row, int cols, uint32_t* keys) const;
+  // The keys wanted in terminal row r: of want_, or on a terminal painted
+  // afresh the row at hand (which alone is needed there: its rows are
+  // painted one by one, and want_ is not filled, nor its pages touched).
+  const uint32_t* WantRow(int r) const {
+    return want_afresh_ ? want_afresh_ : want_.data() + static_cast<std::size_t>(r * screen_cols_);
+  }
   // Writes the cells of want_ that differ from front_, in terminal rows
   // from..to (all when to is -1); afresh: the terminal was just cleared.
   void Paint(int rows, int cols, std::string& out, int from = 0, int to = -1, bool afresh = false);
@@ -188,19 +225,22 @@ class FrameWriter {
   void PaintCell(int r, int c, std::string& out);
   void PaintCellAfresh(int r, int c, std::string& out);
   // Cell c as PaintCell writes it, then those after it, up to column end,
-  // that PaintCell would write at once (changed, no blanks, in the same
-  // pen), their bytes appended together; gives the cells written.
-  int PaintRun(int r, int c, int end, std::string& out);
+  // that PaintCell would write at once (changed, in the same pen, and no
+  // blanks that EraseBlanks would erase, the last change being at column
+  // last_changed), their bytes appended together; gives the cells written.
+  int PaintRun(int r, int c, int end, int last_changed, std::string& out);
   // Erases the blanks from cell c of terminal row r on where that takes
   // fewer bytes than writing them (more_after: cells after them are written
   // too, which the cursor then has to reach); gives the cells it did, 0
   // when none.
   // (Asked of every cell written: most are not blanks, and cost no call.)
   int EraseBlanks(int r, int c, int cols, bool more_after, std::string& out) {
-    if ((want_[static_cast<std::size_t>(r * screen_cols_ + c)] & 0xFF) != ' ') return 0;
+    if ((WantRow(r)[c] & 0xFF) != ' ') return 0;
     return EraseBlankRun(r, c, cols, more_after, out);
   }
   int EraseBlankRun(int r, int c, int cols, bool more_after, std::string& out);
+  // The blanks EraseBlankRun would erase there; 0 when none.
+  int BlanksToErase(int r, int c, int cols, bool more_after) const;
   // Whether the terminal moves the rows of a scroll region both ways.
   bool MovesRegions() const;
   // The move of whole rows that leaves the most rows of want_ shown
@@ -234,9 +274,12 @@ class FrameWriter {
   int rows_ = 0, cols_ = 0;
   std::vector<uint32_t> front_;  // what the terminal shows, as cell keys
   std::vector<uint32_t> want_;   // what it is to show, alike
-  int screen_cols_ = 0;          // the row length of front_, which is by terminal row
-  int first_row_ = 0;            // the screen row on the terminal's top row at the last Draw
-  const Utf8Glyph* glyph_;       // by cell byte
+  // While a terminal just cleared is painted: the keys of the row at hand.
+  const uint32_t* want_afresh_ = nullptr;
+  int screen_cols_ = 0;     // the row length of front_, which is by terminal row
+  int first_row_ = 0;       // the screen row on the terminal's top row at the last Draw
+  const Utf8Glyph* glyph_;  // by cell byte
+  Numbered cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_;
   Sgr reset_, bold_, blink_, rev_, smul_;
   std::array<Sgr, 16> fg_;
   std::array<Sgr, 8> bg_;
