@@ -219,21 +219,24 @@ int EnvironmentNumber(const char* name) {
 // The size setupterm leaves in the entry's lines and columns: the size of
 // the terminal on fd where it is one, each replaced by LINES and COLUMNS
 // where they hold a number above 0; one still not above 0 is the entry's,
-// else 24 by 80.
-void SizeAsSetupterm(int entry_rows, int entry_cols, int fd, int& rows, int& cols) {
+// else 24 by 80. Where asked is given, fd is a terminal, and what it told
+// of its size goes there as well.
+void SizeAsSetupterm(int entry_rows, int entry_cols, int fd, int& rows, int& cols,
+                     TermCaps::AskedSize* asked) {
   rows = entry_rows;
   cols = entry_cols;
   // (Standard output that is no terminal stands for standard error there.)
-  if (fd == STDOUT_FILENO && !isatty(fd)) fd = STDERR_FILENO;
-  if (isatty(fd)) {
+  if (!asked && fd == STDOUT_FILENO && !isatty(fd)) fd = STDERR_FILENO;
+  if (asked || isatty(fd)) {
     winsize ws{};
-    int asked = 0;
+    int answer = 0;
     do {
-      asked = ioctl(fd, TIOCGWINSZ, &ws);
-    } while (asked < 0 && errno == EINTR);
-    if (asked >= 0) {
+      answer = ioctl(fd, TIOCGWINSZ, &ws);
+    } while (answer < 0 && errno == EINTR);
+    if (answer >= 0) {
       rows = ws.ws_row;
       cols = ws.ws_col;
+      if (asked) *asked = {true, rows, cols};
     }
   }
   if (const int n = EnvironmentNumber("LINES"); n > 0) rows = n;
@@ -244,8 +247,8 @@ void SizeAsSetupterm(int entry_rows, int entry_cols, int fd, int& rows, int& col
 
 }  // namespace
 
-std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd) {
-  if (std::optional<TermCaps> c = FromEntryFile(term_type, fd)) {
+std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd, AskedSize* asked) {
+  if (std::optional<TermCaps> c = FromEntryFile(term_type, fd, asked)) {
     // One entry at a time: one the library set up before goes.
     if (cur_term) del_curterm(cur_term);
     return c;
@@ -253,7 +256,7 @@ std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd) {
   return FromLibrary(term_type, fd);
 }
 
-std::optional<TermCaps> TermCaps::FromEntryFile(const char* term_type, int fd) {
+std::optional<TermCaps> TermCaps::FromEntryFile(const char* term_type, int fd, AskedSize* asked) {
   if (!term_type) term_type = std::getenv("TERM");
   // setupterm puts a command character given in CC into every string.
   if (const char* cc = std::getenv("CC"); cc && cc[0] && !cc[1]) return std::nullopt;
@@ -269,7 +272,7 @@ std::optional<TermCaps> TermCaps::FromEntryFile(const char* term_type, int fd) {
   c.xenl = e.Flag(kEatNewlineGlitch);
   c.colors = std::max(0, AsShortField(e.Number(kMaxColors)));
   int rows = 0, cols = 0;
-  SizeAsSetupterm(e.Number(kLines), e.Number(kColumns), fd, rows, cols);
+  SizeAsSetupterm(e.Number(kLines), e.Number(kColumns), fd, rows, cols, asked);
   // Put back in a short field, as setupterm does, without its ceiling.
   c.entry_rows = std::max(0, static_cast<int>(static_cast<short>(rows)));
   c.entry_cols = std::max(0, static_cast<int>(static_cast<short>(cols)));

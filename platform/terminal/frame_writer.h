@@ -47,16 +47,25 @@ struct TermCaps {
   int colors = 0;
   int entry_rows = 0, entry_cols = 0;  // the size in the entry (0: none), for want of another
 
+  // The size of a terminal as it told it, for one who would ask it again.
+  struct AskedSize {
+    bool asked = false;  // it was asked, and answered
+    int rows = 0, cols = 0;
+  };
+
   // The entry of term_type ($TERM when null) for the terminal on fd; nothing
   // for an unknown type (or one that setupterm fails). The size is the one
-  // setupterm puts in the entry's lines and columns.
-  static std::optional<TermCaps> Load(const char* term_type, int fd);
+  // setupterm puts in the entry's lines and columns. Where asked is given,
+  // fd is known to be a terminal (it is not asked whether it is one), and
+  // the terminal's size gets there when it was asked for it.
+  static std::optional<TermCaps> Load(const char* term_type, int fd, AskedSize* asked = nullptr);
   // The two ways of Load: the compiled entry read by our own reader, which
   // gives nothing wherever it cannot tell what the terminfo library would
   // make of the entry; and the library's setupterm, which Load takes for
   // the rest (and which leaves the entry set up as cur_term). Wherever the
   // first gives caps, the second gives the same.
-  static std::optional<TermCaps> FromEntryFile(const char* term_type, int fd);
+  static std::optional<TermCaps> FromEntryFile(const char* term_type, int fd,
+                                               AskedSize* asked = nullptr);
   static std::optional<TermCaps> FromLibrary(const char* term_type, int fd);
 
   bool operator==(const TermCaps&) const = default;

@@ -305,12 +305,15 @@ struct TerminalDevice::Impl {
   int mouse_holds = 0;
 
   bool IsOpen() const { return writer != nullptr; }
-  bool OpenFiles(int input_fd, int output_fd, const char* term_type);
+  // owned: input_fd (then output_fd as well) was opened for the device,
+  // which keeps it or closes it.
+  bool OpenFiles(int input_fd, int output_fd, const char* term_type, bool owned = false);
   void Close();
   // Sends what is gathered in out, in one write where the terminal takes it.
   void Send();
-  // Asks the terminal's size; the writer forgets what the terminal shows.
-  void AskSize();
+  // Asks the terminal's size (takes it as known, where it was just asked);
+  // the writer forgets what the terminal shows.
+  void AskSize(const TermCaps::AskedSize& known = {});
   // Takes up a resize signalled meanwhile; true when there was one.
   bool TakeResize();
   void Present(const ScreenMemory& screen);
@@ -354,23 +357,38 @@ void TerminalDevice::Impl::SyncMouse() {
 // About what a whole 80x25 screen in colour takes, mouse reporting and all.
 constexpr std::size_t kScreenBytes = 8192;
 
-bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* term_type) {
+bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* term_type,
+                                     bool owned) {
   // The modes asked tell a terminal too (which is all isatty asks); the
   // descriptors made below share them, being copies of the same.
   termios modes{};
-  if (tcgetattr(input_fd, &modes) != 0) return false;
-  if (output_fd != input_fd && !isatty(output_fd)) return false;
-  // Both get descriptors of their own, close-on-exec: children must not
-  // inherit the terminal through us.
-  int o = fcntl(output_fd, F_DUPFD_CLOEXEC, 3);
+  if (tcgetattr(input_fd, &modes) != 0 || (output_fd != input_fd && !isatty(output_fd))) {
+    if (owned) close(input_fd);
+    return false;
+  }
+  // Both get descriptors of their own, close-on-exec and above standard
+  // error: children must not inherit the terminal through us. One opened
+  // for us so is kept as it is.
+  const bool keep = owned && output_fd > STDERR_FILENO;
+  int o = keep ? output_fd : fcntl(output_fd, F_DUPFD_CLOEXEC, 3);
   int i = fcntl(input_fd, F_DUPFD_CLOEXEC, 3);
+  if (owned && !keep) close(input_fd);
+  // Resizes are told from before the size is first asked (which Load does),
+  // so that one made meanwhile is not missed.
+  struct sigaction sa {};
+  sa.sa_handler = OnResize;
+  sigemptyset(&sa.sa_mask);
+  struct sigaction resize_before {};
+  sigaction(SIGWINCH, &sa, &resize_before);
   auto fail = [&] {
     if (o >= 0) close(o);
     if (i >= 0) close(i);
+    sigaction(SIGWINCH, &resize_before, nullptr);
     return false;
   };
   if (o < 0 || i < 0) return fail();
-  std::optional<TermCaps> loaded = TermCaps::Load(term_type, o);
+  TermCaps::AskedSize size;
+  std::optional<TermCaps> loaded = TermCaps::Load(term_type, o, &size);
   // A terminal that cannot place the cursor (a dumb or printing one) would
   // get every screen drawn blindly: that is no terminal for a full screen.
   if (!loaded || loaded->cup.empty()) {
@@ -395,10 +413,6 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   CopyForSignalHandler(g_restore.enter, sizeof g_restore.enter, g_restore.enter_len,
                        writer->EnterSequence());
 
-  struct sigaction sa {};
-  sa.sa_handler = OnResize;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGWINCH, &sa, nullptr);
   // While the program is stopped the shell has the terminal, and a resize
   // then signals the shell only: continuing counts as a resize.
   sigaction(SIGCONT, &sa, nullptr);
@@ -413,7 +427,8 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   // buffer then does not grow by doubling, copying as it goes.
   out.reserve(kScreenBytes);
   SyncMouse();
-  AskSize();
+  // The size asked of the output is the input's where they are one.
+  AskSize(input_fd == output_fd ? size : TermCaps::AskedSize{});
   g_restore.armed = 1;
   mark_ms = NowMsMonotonic();
   return true;
@@ -464,10 +479,13 @@ void TerminalDevice::Impl::Send() {
   out.clear();
 }
 
-void TerminalDevice::Impl::AskSize() {
+void TerminalDevice::Impl::AskSize(const TermCaps::AskedSize& known) {
   winsize ws{};
   int rows = 0, cols = 0;
-  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+  if (known.asked && known.rows > 0 && known.cols > 0) {
+    rows = known.rows;
+    cols = known.cols;
+  } else if (!known.asked && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;
     cols = ws.ws_col;
   } else {
@@ -618,11 +636,7 @@ TerminalDevice::~TerminalDevice() {
 bool TerminalDevice::Open() {
   if (impl_->IsOpen()) return true;
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  bool ok = false;
-  if (tty >= 0) {
-    ok = impl_->OpenFiles(tty, tty, nullptr);
-    close(tty);
-  }
+  bool ok = tty >= 0 && impl_->OpenFiles(tty, tty, nullptr, true);
   if (!ok) ok = impl_->OpenFiles(STDIN_FILENO, STDOUT_FILENO, nullptr);
   return ok;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "platform/host.h"
 #include "platform/screen_memory.h"
 #include "platform/terminal/terminal.h"
+#include "tests/support/scoped_env.h"
 
 namespace bwq {
 namespace {
@@ -271,6 +273,34 @@ TEST_F(TerminalDeviceTest, NoMouseWhereNotWantedOrNotKnown) {
     EXPECT_FALSE(Has(out, kMouseOff)) << out;
   }
   device.AllowMouse(true);
+}
+
+// Opened, the device takes the size the terminal tells, LINES and COLUMNS
+// aside; a terminal that tells none gets the one setupterm leaves in the
+// entry (where LINES and COLUMNS count). Shown by the enlarge message.
+TEST_F(TerminalDeviceTest, TakesTheSizeTheTerminalTellsWhenOpened) {
+  struct Case {
+    int rows, cols;
+    std::optional<std::string> lines, columns;
+    const char* shown;
+  };
+  const Case cases[] = {{30, 60, std::nullopt, std::nullopt, "(it is 60x30)"},
+                        {30, 60, "40", "70", "(it is 60x30)"},
+                        {0, 0, "40", "70", "(it is 70x40)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const testing::ScopedEnv lines("LINES", c.lines), columns("COLUMNS", c.columns);
+    device.Shutdown();
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(c.rows);
+    ws.ws_col = static_cast<unsigned short>(c.cols);
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+    ASSERT_TRUE(device.OpenOn(slave_, "xterm-256color"));
+    Written();
+    Fill('M', 0x1E);
+    host::Flush();
+    EXPECT_TRUE(Has(Written(), c.shown));
+  }
 }
 
 }  // namespace

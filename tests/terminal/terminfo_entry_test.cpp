@@ -246,6 +246,15 @@ TEST_F(TerminfoEntryTest, SizeIsTheOneSetuptermLeaves) {
     ASSERT_TRUE(own && library);
     EXPECT_EQ(own->entry_rows, library->entry_rows);
     EXPECT_EQ(own->entry_cols, library->entry_cols);
+    // On a terminal known to be one: the same, and the size it told.
+    if (c.rows >= 0) {
+      TermCaps::AskedSize asked;
+      const std::optional<TermCaps> told = TermCaps::FromEntryFile(c.name, pty->fd, &asked);
+      EXPECT_EQ(told, own);
+      EXPECT_TRUE(asked.asked);
+      EXPECT_EQ(asked.rows, c.rows);
+      EXPECT_EQ(asked.cols, c.cols);
+    }
   }
 }
 
