@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -51,10 +50,12 @@ extern const std::array<Utility, 10> kDosUtilities;
 // the window that the menu prepared on top of the kit's stack (its inside
 // just cleared), the clock off and the current directory set for it, and
 // must leave the window stack as it found it. It is given its entry's row,
-// which holds every fact about the entry. An empty one: nothing is behind
-// the entry, and the shell around it behaves the same.
+// which holds every fact about the entry. None (a null one): nothing is
+// behind the entry, and the shell around it behaves the same. A plain
+// function, so that the rows are made when the program is loaded, not by
+// code at its start.
 template <typename Entry>
-using EntryRoutine = std::function<void(const Entry&)>;
+using EntryRoutine = void (*)(const Entry&);
 
 // The directory an entry runs in.
 enum class EntryDir { kWork, kBbs, kMenu };

@@ -15,8 +15,9 @@ namespace bwq::shell {
 
 namespace {
 
-// One row for each entry, in item order.
-auto view_rows = std::to_array<ViewEntry>({
+// One row for each entry, in item order; the rows as loaded (tests change
+// their routines).
+constinit auto view_rows = std::to_array<ViewEntry>({
     {.label = "View/Chg Users",
      .screen = Titled(screens::kUsers, " [ View / Change / Add Users ] ", MakeAttr(14, 1),
                       " [ <F1> Help <F2> Add User <F5> Locate User <F7> Print Users ] "),
@@ -80,7 +81,7 @@ auto view_rows = std::to_array<ViewEntry>({
      .run = views::EditRecords},
 });
 
-auto log_rows = std::to_array<LogEntry>({
+constinit auto log_rows = std::to_array<LogEntry>({
     {.label = "Display Callers Log",
      .title = " [ Hollasop Viewer ] ",
      .hint = " [ Use Pause to View ] ",

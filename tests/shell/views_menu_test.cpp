@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,16 +57,31 @@ class ViewsMenuTest : public ShellTest {
     InitWindows();
     shell::BuildMenus();
     DrawMainScreen();
-    for (std::size_t i = 0; i < shell::ViewsEntries.size(); ++i) {
-      shell::ViewsEntries[i].run = [this, i](const shell::ViewEntry&) {
-        Record(Menu::kViews, static_cast<int>(i) + 1);
+    // Each row's routine notes its item, found by the row's label.
+    running = this;
+    for (shell::ViewEntry& e : shell::ViewsEntries) {
+      e.run = [](const shell::ViewEntry& entry) {
+        running->Record(Menu::kViews, ItemOf(shell::ViewsEntries, entry));
       };
     }
-    for (std::size_t i = 0; i < shell::LogsEntries.size(); ++i) {
-      shell::LogsEntries[i].run = [this, i](const shell::LogEntry&) {
-        Record(Menu::kLogs, static_cast<int>(i) + 1);
+    for (shell::LogEntry& e : shell::LogsEntries) {
+      e.run = [](const shell::LogEntry& entry) {
+        running->Record(Menu::kLogs, ItemOf(shell::LogsEntries, entry));
       };
     }
+  }
+  void TearDown() override {
+    running = nullptr;
+    ShellTest::TearDown();
+  }
+
+  // The test whose routines the rows run.
+  static inline ViewsMenuTest* running = nullptr;
+
+  template <typename Entry>
+  static int ItemOf(std::span<Entry> rows, const Entry& entry) {
+    auto row = std::ranges::find(rows, entry.label, &Entry::label);
+    return static_cast<int>(row - rows.begin()) + 1;
   }
 
   EntryTablesRestored tables;
