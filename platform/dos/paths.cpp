@@ -71,17 +71,17 @@ KeptCwd& Kept() {
   return kept;
 }
 
-// The common length is read on the stack, and only a longer one takes a
-// buffer of its own.
+// Read straight into the text, with room for the common length; a longer
+// one is asked again with twice the room. Not on the stack, where at
+// start-up its PATH_MAX bytes took a page that nothing else reaches.
 std::string AskHostCwd() {
-  char first[PATH_MAX];
-  if (getcwd(first, sizeof first)) return first;
-  std::vector<char> buffer;
-  for (std::size_t size = 2 * sizeof first; errno == ERANGE; size *= 2) {
-    buffer.resize(size);
-    if (getcwd(buffer.data(), buffer.size())) return buffer.data();
+  std::string cwd(256, '\0');
+  while (!getcwd(cwd.data(), cwd.size())) {
+    if (errno != ERANGE) return {};
+    cwd.resize(2 * cwd.size());
   }
-  return {};
+  cwd.resize(std::strlen(cwd.c_str()));
+  return cwd;
 }
 
 // Asked at every name resolved.
@@ -104,7 +104,11 @@ bool Under(const std::string& path, const std::string& root) {
 
 void LoadTable(std::string_view table) {
   DriveState& s = Drives();
-  s = DriveState{};
+  // Emptied in place: a fresh DriveState would take its 52 strings' room on
+  // the stack.
+  for (std::string& root : s.root) root.clear();
+  for (std::string& cwd : s.cwd) cwd.clear();
+  s.made_current = 0;
   s.loaded = true;
   std::optional<std::string> cwd;  // asked when a root first needs it
   std::size_t start = 0;

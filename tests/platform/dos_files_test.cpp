@@ -416,6 +416,21 @@ TEST_F(FileNamesTest, AKeptCurrentDirectoryFollowsItsChanges) {
   EXPECT_TRUE(Exists("in.dat"));
 }
 
+// The current directory whatever the length of its name, past the room
+// the first ask gives it, and names resolved in it.
+TEST_F(FileNamesTest, ALongCurrentDirectoryIsAskedWhole) {
+  std::string deep;
+  for (const std::size_t length : {100, 300, 700, 1500}) {
+    while (dir_.Path(deep).size() < length)
+      deep += (deep.empty() ? "" : "/") + std::string(60, 'd');
+    dir_.MakeDirs(deep);
+    dir_.WriteFile(deep + "/Here.txt", "h");
+    dir_.Cd(deep);
+    EXPECT_EQ(CurrentHostDir(), dir_.Path(deep)) << length;
+    EXPECT_EQ(ResolveExisting("here.txt").host_path, dir_.Path(deep + "/Here.txt")) << length;
+  }
+}
+
 TEST_F(FileNamesTest, MakeAndRemoveDirectories) {
   EXPECT_EQ(MakeDir("c:\\New"), 0);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("New")));
