@@ -887,7 +887,9 @@ inline void FrameWriter::PaintCell(int r, int c, std::string& out) {
 
 int FrameWriter::PaintRun(int r, int c, int end, int last_changed, std::string& out) {
   PaintCell(r, c, out);
-  if (!pen_known_ || r != cur_row_) return 1;
+  // The next cells are written at once where the cursor is on the next
+  // one, short of the right margin (which PaintCellAfresh minds).
+  if (!pen_known_ || r != cur_row_ || cur_col_ != c + 1) return 1;
   const uint32_t code = PenCode(pen_);
   // Kept apart from the members while the bytes are put together (which
   // the compiler could otherwise not tell from them).
@@ -895,29 +897,27 @@ int FrameWriter::PaintRun(int r, int c, int end, int last_changed, std::string& 
   uint32_t* front = front_.data() + base;
   const uint32_t* want = WantRow(r);
   const Utf8Glyph* glyph = glyph_;
-  const int width = cols_;
-  int col = cur_col_;
-  // Three bytes a glyph at most (Utf8Glyph), each cell's three written.
-  char bytes[3 * ScreenMemory::kCols];
+  const int last = std::min({end, cols_ - 1, c + ScreenMemory::kCols});
+  // Three bytes a glyph at most, each cell's glyph copied whole (its bytes
+  // and its size, which the next one's bytes overwrite).
+  static_assert(sizeof(Utf8Glyph) == 4);
+  char bytes[3 * ScreenMemory::kCols + 1];
   std::size_t size = 0;
   int next = c + 1;
-  for (; next < end && next - c < ScreenMemory::kCols; ++next) {
+  for (; next < last; ++next) {
     const uint32_t key = want[next];
     // As PaintCell writes the next cell of a run in the pen of the moment;
     // blanks that take fewer bytes erased are left to EraseBlanks.
-    if (front[next] == key || (key >> 8) != code || next != col || next + 1 >= width ||
+    if (front[next] == key || (key >> 8) != code ||
         ((key & 0xFF) == ' ' && BlanksToErase(r, next, end, next < last_changed) > 0)) {
       break;
     }
     front[next] = key;
     const Utf8Glyph& g = glyph[key & 0xFF];
-    bytes[size] = g.bytes[0];
-    bytes[size + 1] = g.bytes[1];
-    bytes[size + 2] = g.bytes[2];
+    std::memcpy(bytes + size, &g, sizeof g);
     size += g.size;
-    ++col;
   }
-  cur_col_ = col;
+  cur_col_ = next;
   out.append(bytes, size);
   return next - c;
 }
