@@ -6,7 +6,8 @@
 # rather than in nearly every 64 KB window of .text, so the kernel maps it
 # with a few page faults (each fault maps the window around the page). The
 # C and C++ runtimes' archive members are sections of their own and are
-# placed by the same names.
+# placed by the same names, and so are a few objects of the C library's
+# data that the file names after the functions (see scripts/startup-order).
 #
 # Only where lld is there and takes the flags, and not in the sanitized and
 # fuzzing builds; elsewhere the programs are linked as before. A missing
