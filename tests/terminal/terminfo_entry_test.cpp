@@ -70,6 +70,17 @@ bwq-hardcopy|a printing terminal,
 	hc, cr=^M,
 )";
 
+// An entry larger than the legacy format holds (and than the reader's
+// first buffer), of many extended strings.
+std::string LargeEntrySource() {
+  std::string source = "bwq-large|an entry of more than 4 KB,\n\tcolors#0x1000000,";
+  for (int i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(1000 + i);
+    source += " X" + n + "=\\E[" + n + "x,";
+  }
+  return source + "\n\tuse=bwq-base,\n";
+}
+
 // Compiles sources with tic (extended capabilities kept) into dir.
 void Compile(const fs::path& dir, const std::string& sources) {
   const fs::path src = dir / "entries.src";
@@ -148,7 +159,7 @@ class TerminfoEntryTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(tmp / "home");
     fs::create_directories(db);
-    Compile(db, kSources);
+    Compile(db, kSources + LargeEntrySource());
   }
 };
 
@@ -182,6 +193,7 @@ TEST_F(TerminfoEntryTest, GivesWhatSetuptermGivesForEveryEntry) {
     magics.insert(b.size() >= 2 ? b[0] | (b[1] << 8) : 0);
   }
   EXPECT_EQ(magics, (std::set<int>{0432, 01036})) << "both formats among the entries compiled";
+  EXPECT_GT(fs::file_size(EntryFile(db, "bwq-large")), 4096u);
 
   const Fd fd;
   int settled = 0;
