@@ -231,11 +231,14 @@ bool FoldEqual(std::string_view a, std::string_view b) {
 // when it cannot be opened otherwise. The entries are read as readdir reads
 // them, but into a buffer on the stack: opendir's takes 32 KB of the heap
 // and a system call more (about 3 us of the lookup of a name at start-up).
+// 2 KB of it: the lookup of BWQuen.ini is where the stack goes deepest
+// before the first screen, and with 4 KB it took a page of the stack of its
+// own in about a third of the starts.
 template <typename Take>
 int EachEntry(const std::string& host_dir, Take take) {
   const int fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == EACCES ? kAccessDenied : kFileNotFound;
-  alignas(dirent64) char buffer[4096];
+  alignas(dirent64) char buffer[2048];
   for (;;) {
     const ssize_t got = getdents64(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
