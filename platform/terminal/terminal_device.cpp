@@ -286,7 +286,7 @@ int64_t MonotonicTime::NowMs() {
 
 struct TerminalDevice::Impl {
   int fd = -1;      // the terminal: keys are read and sizes asked here
-  int out_fd = -1;  // and written here
+  int out_fd = -1;  // and written here (fd itself where one serves both)
   bool suspended = false;
   int colours = 0;
   TermCaps caps;
@@ -366,12 +366,13 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
     if (owned) close(input_fd);
     return false;
   }
-  // Both get descriptors of their own, close-on-exec and above standard
-  // error: children must not inherit the terminal through us. One opened
-  // for us so is kept as it is.
+  // The terminal is held by descriptors of the device's own, close-on-exec
+  // and above standard error: children must not inherit it through us. One
+  // opened for us so is kept as it is; one descriptor serves both ways
+  // where one was given.
   const bool keep = owned && output_fd > STDERR_FILENO;
   int o = keep ? output_fd : fcntl(output_fd, F_DUPFD_CLOEXEC, 3);
-  int i = fcntl(input_fd, F_DUPFD_CLOEXEC, 3);
+  int i = input_fd == output_fd ? o : fcntl(input_fd, F_DUPFD_CLOEXEC, 3);
   if (owned && !keep) close(input_fd);
   // Resizes are told from before the size is first asked (which Load does),
   // so that one made meanwhile is not missed.
@@ -382,7 +383,7 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
   sigaction(SIGWINCH, &sa, &resize_before);
   auto fail = [&] {
     if (o >= 0) close(o);
-    if (i >= 0) close(i);
+    if (i >= 0 && i != o) close(i);
     sigaction(SIGWINCH, &resize_before, nullptr);
     return false;
   };
@@ -455,7 +456,7 @@ void TerminalDevice::Impl::Close() {
   g_restore.mouse_on = 0;
   out.clear();
   close(fd);
-  close(out_fd);
+  if (out_fd != fd) close(out_fd);
   fd = out_fd = -1;
   suspended = false;
   last = nullptr;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -301,6 +303,31 @@ TEST_F(TerminalDeviceTest, TakesTheSizeTheTerminalTellsWhenOpened) {
     host::Flush();
     EXPECT_TRUE(Has(Written(), c.shown));
   }
+}
+
+// Opened and shut, or refused (a type the terminfo library does not know):
+// no descriptor is left open, and a refusal leaves the resize signal's
+// action as it was.
+TEST_F(TerminalDeviceTest, LeavesNoDescriptorNorSignalBehind) {
+  device.Shutdown();
+  auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  auto resize_action = [] {
+    struct sigaction now {};
+    sigaction(SIGWINCH, nullptr, &now);
+    return now.sa_handler;
+  };
+  const auto before = open_descriptors();
+  ASSERT_TRUE(device.OpenOn(slave_, "xterm-256color"));
+  device.Shutdown();
+  EXPECT_EQ(open_descriptors(), before);
+  signal(SIGWINCH, SIG_IGN);
+  EXPECT_FALSE(device.OpenOn(slave_, "bwq-no-such-type"));
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(resize_action(), SIG_IGN);
+  signal(SIGWINCH, SIG_DFL);
 }
 
 }  // namespace
