@@ -620,6 +620,70 @@ TEST_F(FrameWriterTest, BlanksAreErasedWhereTheTerminalErasesInTheirColour) {
   }
 }
 
+// Blanks between words of one colour on a terminal just cleared: written
+// with the words where that is as short, erased where the erase and the
+// motion past it take fewer bytes, counted from each blank on (10 blanks
+// are one written and nine erased: ESC [ 10 X and ESC [ 10 C take as many
+// bytes as the blanks).
+TEST_F(FrameWriterTest, BlanksAmongWordsAreErasedOnlyWhereThatIsShorter) {
+  struct Case {
+    int blanks;
+    std::string between;  // the bytes between "ab" and "cd"
+  };
+  const Case cases[] = {
+      {4, "    "},
+      {8, "        "},
+      {9, "\x1b[9X\x1b[9C"},
+      {10, " \x1b[9X\x1b[9C"},
+      {11, "\x1b[11X\x1b[11C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blanks);
+    Open("xterm-256color");
+    screen.Clear(' ', 0x1E);
+    screen.SetCursorVisible(false);
+    screen.PutLinearText(3, 10, "ab", 0x1E);
+    screen.PutLinearText(3, 12 + c.blanks, "cd", 0x1E);
+    Emulated term(25, 80);
+    const std::string bytes = Update();
+    term.Feed(bytes);
+    EXPECT_EQ(term.Differences(screen, FrameWriter::ColoursOf(caps, false), false), "");
+    const std::size_t ab = bytes.find("ab");
+    const std::size_t cd = bytes.find("cd");
+    ASSERT_NE(ab, std::string::npos);
+    ASSERT_NE(cd, std::string::npos);
+    EXPECT_EQ(Visible(bytes.substr(ab + 2, cd - ab - 2)), Visible(c.between));
+  }
+}
+
+// Motions and erases of forms other than the common ones (numbers in two
+// or three digits here) are put in by the terminfo library, on a terminal
+// just cleared and after: the screen shows exactly, in those forms.
+TEST_F(FrameWriterTest, MotionsOfOtherFormsAreTheLibrarysOwn) {
+  caps = CapsOf("xterm-256color");
+  caps.cup = "\x1b[%i%p1%02d;%p2%02dH";
+  caps.hpa = "\x1b[%i%p1%03dG";
+  caps.cuf = "\x1b[%p1%03dC";
+  caps.ech = "\x1b[%p1%02dX";
+  writer = std::make_unique<FrameWriter>(caps, FrameWriter::ColoursOf(caps, false));
+  writer->SetSize(25, 80);
+  const int colours = FrameWriter::ColoursOf(caps, false);
+  Emulated term(25, 80);
+  screen.Clear(' ', 0x1E);
+  screen.SetCursorVisible(false);
+  screen.PutLinearText(3, 10, "ab", 0x1E);
+  screen.PutLinearText(3, 40, "cd", 0x1E);
+  std::string bytes = Update();
+  term.Feed(bytes);
+  EXPECT_EQ(term.Differences(screen, colours, false), "") << Visible(bytes);
+  EXPECT_NE(bytes.find("ab\x1b[28X\x1b[028Ccd"), std::string::npos) << Visible(bytes);
+  screen.PutLinearText(20, 5, "ef", 0x4F);
+  bytes = Update();
+  term.Feed(bytes);
+  EXPECT_EQ(term.Differences(screen, colours, false), "") << Visible(bytes);
+  EXPECT_NE(bytes.find("\x1b[20;05H"), std::string::npos) << Visible(bytes);
+}
+
 // A list inside a shadowed window over a patterned backdrop, scrolled by
 // random steps up and down (the rows beside it move with the block and are
 // put right where they differ), with random cells between: the emulator
