@@ -907,9 +907,11 @@ int FrameWriter::PaintRun(int r, int c, int end, int last_changed, std::string& 
   for (; next < last; ++next) {
     const uint32_t key = want[next];
     // As PaintCell writes the next cell of a run in the pen of the moment;
-    // blanks that take fewer bytes erased are left to EraseBlanks.
+    // blanks that take fewer bytes erased are left to EraseBlanks (never
+    // fewer than five of them).
     if (front[next] == key || (key >> 8) != code ||
-        ((key & 0xFF) == ' ' && BlanksToErase(r, next, end, next < last_changed) > 0)) {
+        ((key & 0xFF) == ' ' && next + 4 < end && want[next + 4] == key &&
+         BlanksToErase(r, next, end, next < last_changed) > 0)) {
       break;
     }
     front[next] = key;

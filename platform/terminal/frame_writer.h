@@ -242,9 +242,11 @@ class FrameWriter {
   // fewer bytes than writing them (more_after: cells after them are written
   // too, which the cursor then has to reach); gives the cells it did, 0
   // when none.
-  // (Asked of every cell written: most are not blanks, and cost no call.)
+  // (Asked of every cell written: most are not blanks, nor the first of
+  // five alike, which an erase takes at least, and cost no call.)
   int EraseBlanks(int r, int c, int cols, bool more_after, std::string& out) {
-    if ((WantRow(r)[c] & 0xFF) != ' ') return 0;
+    const uint32_t* want = WantRow(r);
+    if ((want[c] & 0xFF) != ' ' || c + 4 >= cols || want[c + 4] != want[c]) return 0;
     return EraseBlankRun(r, c, cols, more_after, out);
   }
   int EraseBlankRun(int r, int c, int cols, bool more_after, std::string& out);
