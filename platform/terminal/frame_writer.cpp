@@ -765,7 +765,7 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
     std::array<uint32_t, ScreenMemory::kCols> keys;
     want_afresh_ = keys.data();
     for (int r = 0; r < rows; ++r) {
-      WantedRow(s, mono, r + first, cols, keys.data());
+      WantedCells(s, mono, r + first, cols, keys.data());
       Paint(rows, cols, out, r, r, true);
     }
     want_afresh_ = nullptr;
@@ -833,13 +833,19 @@ void FrameWriter::Draw(const ScreenMemory& s, bool mono, std::string& out) {
 
 void FrameWriter::Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols) {
   want_.assign(front_.size(), kUnknown);
+  // The rows at once where they are whole (as both hold them in a row).
+  if (cols == screen_cols_) {
+    WantedCells(s, mono, first, rows * cols, want_.data());
+    return;
+  }
   for (int r = 0; r < rows; ++r) {
-    WantedRow(s, mono, r + first, cols, want_.data() + static_cast<std::size_t>(r * screen_cols_));
+    WantedCells(s, mono, r + first, cols,
+                want_.data() + static_cast<std::size_t>(r * screen_cols_));
   }
 }
 
-void FrameWriter::WantedRow(const ScreenMemory& s, bool mono, int row, int cols,
-                            uint32_t* keys) const {
+void FrameWriter::WantedCells(const ScreenMemory& s, bool mono, int row, int cols,
+                              uint32_t* keys) const {
   const uint8_t* cells = s.Data() + static_cast<std::size_t>(row * s.Cols()) * 2;
   // The pen of the attribute before, as runs of cells share one.
   int last_attr = -1;

@@ -217,8 +217,9 @@ class FrameWriter {
   // key is the glyph byte shown and the pen's code above it, as kept in
   // front_.
   void Wanted(const ScreenMemory& s, bool mono, int first, int rows, int cols);
-  // The keys of the first cols cells of a screen row (0-based) into keys.
-  void WantedRow(const ScreenMemory& s, bool mono, int row, int cols, uint32_t* keys) const;
+  // The keys of cols cells from the start of a screen row (0-based) on, the
+  // rows after it following, into keys.
+  void WantedCells(const ScreenMemory& s, bool mono, int row, int cols, uint32_t* keys) const;
   // The keys wanted in terminal row r: of want_, or on a terminal painted
   // afresh the row at hand (which alone is needed there: its rows are
   // painted one by one, and want_ is not filled, nor its pages touched).
