@@ -26,13 +26,21 @@ constexpr int kBrown256 = 130;  // a dark orange-brown, not the dark yellow of A
 // black, blue, red, magenta, green, brown and cyan up to light grey.
 constexpr int kLightness[8] = {0, 1, 4, 6, 2, 3, 5, 7};
 
-// The parameters of a capability that is exactly one ESC [ ... m; empty
-// when it is not ("0" stands for ESC [ m).
-std::string SgrParam(std::string_view seq) {
-  if (seq.size() < 3 || seq.substr(0, 2) != "\x1b[" || seq.back() != 'm') return {};
+// The parameters of a capability that is exactly one ESC [ ... m into
+// param; empty when it is not ("0" stands for ESC [ m).
+void AssignSgrParam(std::string_view seq, std::string& param) {
+  param.clear();
+  if (seq.size() < 3 || seq.substr(0, 2) != "\x1b[" || seq.back() != 'm') return;
   std::string_view inner = seq.substr(2, seq.size() - 3);
-  if (inner.find_first_not_of("0123456789;") != std::string_view::npos) return {};
-  return inner.empty() ? "0" : std::string(inner);
+  for (const char c : inner) {
+    if ((c < '0' || c > '9') && c != ';') return;
+  }
+  // Not = "0": GCC 12 warns falsely of overlapping copies (-Wrestrict) there.
+  if (inner.empty()) {
+    param.assign(1, '0');
+  } else {
+    param.assign(inner);
+  }
 }
 
 std::string Repeat(const std::string& s, int n) {
@@ -54,18 +62,19 @@ bool CarriesText(const ScreenMemory& s, int row) {
 }
 
 // A capability's string as the entry holds it (null when absent, -1 when
-// cancelled or unknown), without padding; empty for none.
-std::string WithoutPadding(const char* s) {
-  if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+// cancelled or unknown), without padding, into out; empty for none.
+void AssignWithoutPadding(const char* s, std::string& out) {
+  out.clear();
+  if (!s || s == reinterpret_cast<const char*>(-1)) return;
   std::string_view rest(s);
   // Whole runs between the $<..> (most capabilities have none), not a
   // character at a time: at start-up every capability read comes here.
-  std::size_t at = rest.find("$<");
-  if (at == std::string_view::npos) return std::string(rest);
-  std::string out;
-  for (;; at = rest.find("$<")) {
+  for (std::size_t at = rest.find("$<");; at = rest.find("$<")) {
     const std::size_t end = at == std::string_view::npos ? at : rest.find('>', at + 2);
-    if (end == std::string_view::npos) return out.append(rest);
+    if (end == std::string_view::npos) {
+      out.append(rest);
+      return;
+    }
     out.append(rest.substr(0, at));
     rest.remove_prefix(end + 1);
   }
@@ -74,7 +83,9 @@ std::string WithoutPadding(const char* s) {
 }  // namespace
 
 std::string TerminfoString(const char* name) {
-  return WithoutPadding(tigetstr(const_cast<char*>(name)));
+  std::string s;
+  AssignWithoutPadding(tigetstr(const_cast<char*>(name)), s);
+  return s;
 }
 
 namespace {
@@ -140,20 +151,64 @@ std::string Csi(std::string_view lead, int n, char final) {
   return out;
 }
 
+// A capability taking one number told once for all the numbers put in it:
+// whether it is of a common form, which is ESC [, a lead (the colour forms'
+// by the number's range), the number (counted from one where from_one) and
+// the final byte.
+struct OneNumberForm {
+  bool common = false;
+  std::string_view lead;
+  const ColourForm* colours = nullptr;
+  int from_one = 0;
+  char final = 0;
+};
+
+OneNumberForm FormOf(const std::string& cap) {
+  if (std::optional<std::string_view> digits = DigitsBeforeNumber(cap)) {
+    return {true, *digits, nullptr, 0, cap.back()};
+  }
+  if (OfForm(cap, kOneNumberFromOne)) return {true, {}, nullptr, 1, cap.back()};
+  for (const ColourForm& f : kColourForms) {
+    if (cap == f.cap) return {true, {}, &f, 0, 'm'};
+  }
+  return {};
+}
+
+// A number (not negative) put in a capability of a common form, appended
+// (its length told first: one growth of out, no pieces appended).
+void AppendOneNumber(const OneNumberForm& f, int a, std::string& out) {
+  std::string_view lead = f.lead;
+  if (f.colours) {
+    if (a < 8) {
+      lead = f.colours->low;
+    } else if (a < 16) {
+      lead = f.colours->bright;
+      a -= 8;
+    } else {
+      lead = f.colours->extended;
+    }
+  }
+  a += f.from_one;
+  const std::size_t at = out.size();
+  const std::size_t digits = DecimalDigits(a);
+  out.resize(at + 2 + lead.size() + digits + 1);
+  char* p = out.data() + at;
+  *p++ = '\x1b';
+  *p++ = '[';
+  p = std::copy(lead.begin(), lead.end(), p);
+  p = std::to_chars(p, p + digits, a).ptr;
+  *p = f.final;
+}
+
 }  // namespace
 
 std::string Param(const std::string& cap, int a) {
   if (cap.empty()) return {};
   if (a >= 0) {
-    if (std::optional<std::string_view> digits = DigitsBeforeNumber(cap)) {
-      return Csi(*digits, a, cap.back());
-    }
-    if (OfForm(cap, kOneNumberFromOne)) return Csi({}, a + 1, cap.back());
-    for (const ColourForm& f : kColourForms) {
-      if (cap != f.cap) continue;
-      if (a < 8) return Csi(f.low, a, 'm');
-      if (a < 16) return Csi(f.bright, a - 8, 'm');
-      return Csi(f.extended, a, 'm');
+    if (const OneNumberForm f = FormOf(cap); f.common) {
+      std::string out;
+      AppendOneNumber(f, a, out);
+      return out;
     }
   }
   const char* s = tiparm(cap.c_str(), a);
@@ -257,16 +312,19 @@ std::optional<TermCaps> TermCaps::Load(const char* term_type, int fd, AskedSize*
 }
 
 std::optional<TermCaps> TermCaps::FromEntryFile(const char* term_type, int fd, AskedSize* asked) {
+  // The one object returned, whatever the way: made in the caller's place,
+  // not moved there.
+  std::optional<TermCaps> caps;
   if (!term_type) term_type = std::getenv("TERM");
   // setupterm puts a command character given in CC into every string.
-  if (const char* cc = std::getenv("CC"); cc && cc[0] && !cc[1]) return std::nullopt;
+  if (const char* cc = std::getenv("CC"); cc && cc[0] && !cc[1]) return caps;
   TerminfoEntry e;
-  if (!ReadTerminfoEntry(term_type, e)) return std::nullopt;
+  if (!ReadTerminfoEntry(term_type, e)) return caps;
   // setupterm fails a generic entry and a hardcopy one (with a status of
   // its own, which UnusableTerminalReason asks it for).
-  if (e.Flag(kGenericType) || e.Flag(kHardCopy)) return std::nullopt;
-  TermCaps c;
-  for (const StringAt& s : kStringsAt) c.*s.field = WithoutPadding(e.String(s.index));
+  if (e.Flag(kGenericType) || e.Flag(kHardCopy)) return caps;
+  TermCaps& c = caps.emplace();
+  for (const StringAt& s : kStringsAt) AssignWithoutPadding(e.String(s.index), c.*s.field);
   c.am = e.Flag(kAutoRightMargin);
   c.bce = e.Flag(kBackColorErase);
   c.xenl = e.Flag(kEatNewlineGlitch);
@@ -276,7 +334,7 @@ std::optional<TermCaps> TermCaps::FromEntryFile(const char* term_type, int fd, A
   // Put back in a short field, as setupterm does, without its ceiling.
   c.entry_rows = std::max(0, static_cast<int>(static_cast<short>(rows)));
   c.entry_cols = std::max(0, static_cast<int>(static_cast<short>(cols)));
-  return c;
+  return caps;
 }
 
 std::optional<TermCaps> TermCaps::FromLibrary(const char* term_type, int fd) {
@@ -331,7 +389,7 @@ std::optional<TermCaps> TermCaps::FromLibrary(const char* term_type, int fd) {
                                                      {&c.dl1, delete_line},
                                                      {&c.ech, erase_chars},
                                                      {&c.kmous, key_mouse}}) {
-    *n.field = WithoutPadding(n.value);
+    AssignWithoutPadding(n.value, *n.field);
   }
   // A flag is 1 when set (0 absent, negative cancelled); a number is
   // negative when absent or cancelled.
@@ -353,30 +411,37 @@ int FrameWriter::ColoursOf(const TermCaps& caps, bool no_color) {
 }
 
 FrameWriter::FrameWriter(const TermCaps& caps, int colours)
-    : caps_(caps),
+    : FrameWriter(TermCaps(caps), colours) {}
+
+FrameWriter::FrameWriter(TermCaps&& caps, int colours)
+    : caps_(std::move(caps)),
       colours_(colours),
       glyph_(Cp437Utf8Glyphs()),
-      cup_(Numbered::Of(caps.cup, true)),
-      hpa_(Numbered::Of(caps.hpa, false)),
-      vpa_(Numbered::Of(caps.vpa, false)),
-      cuf_(Numbered::Of(caps.cuf, false)),
-      cub_(Numbered::Of(caps.cub, false)),
-      cud_(Numbered::Of(caps.cud, false)),
-      cuu_(Numbered::Of(caps.cuu, false)),
-      ech_(Numbered::Of(caps.ech, false)) {
-  auto sgr = [](std::string seq) { return Sgr{seq, SgrParam(seq)}; };
+      cup_(Numbered::Of(caps_.cup, true)),
+      hpa_(Numbered::Of(caps_.hpa, false)),
+      vpa_(Numbered::Of(caps_.vpa, false)),
+      cuf_(Numbered::Of(caps_.cuf, false)),
+      cub_(Numbered::Of(caps_.cub, false)),
+      cud_(Numbered::Of(caps_.cud, false)),
+      cuu_(Numbered::Of(caps_.cuu, false)),
+      ech_(Numbered::Of(caps_.ech, false)) {
+  // Each piece put together in its place, its parameter taken from it.
+  auto sgr = [](Sgr& s, const std::string& seq) {
+    s.seq = seq;
+    AssignSgrParam(s.seq, s.param);
+  };
   // sgr0 often also selects the first character set (ESC ( B, SI), which
   // this writer never leaves: between our own cells its ESC [ m part does.
-  reset_ = Sgr{caps.sgr0, {}};
-  if (caps.sgr0.find("\x1b[m") != std::string::npos ||
-      caps.sgr0.find("\x1b[0m") != std::string::npos) {
+  reset_.seq = caps_.sgr0;
+  if (caps_.sgr0.find("\x1b[m") != std::string::npos ||
+      caps_.sgr0.find("\x1b[0m") != std::string::npos) {
     // Not = "0": GCC 12 warns falsely of overlapping copies (-Wrestrict) there.
     reset_.param.assign(1, '0');
   }
-  bold_ = sgr(caps.bold);
-  blink_ = sgr(caps.blink);
-  rev_ = sgr(caps.rev);
-  smul_ = sgr(caps.smul);
+  sgr(bold_, caps_.bold);
+  sgr(blink_, caps_.blink);
+  sgr(rev_, caps_.rev);
+  sgr(smul_, caps_.smul);
   attrs_available_ = (bold_.seq.empty() ? 0 : kBold) | (blink_.seq.empty() ? 0 : kBlink) |
                      (rev_.seq.empty() ? 0 : kReverse) | (smul_.seq.empty() ? 0 : kUnderline);
   merge_ = !reset_.param.empty();
@@ -385,9 +450,21 @@ FrameWriter::FrameWriter(const TermCaps& caps, int colours)
   }
   if (colours_ > 0) {
     auto number = [&](int dos) { return colours_ == 256 && dos == 6 ? kBrown256 : kAnsi[dos]; };
+    // The forms of setaf and setab told once, not for each colour.
+    auto colour = [&](Sgr& s, const std::string& cap, const OneNumberForm& form, int n) {
+      if (form.common) {
+        // Its lead and number are all digits and semicolons: the parameter
+        // is what lies between ESC [ and the m.
+        AppendOneNumber(form, n, s.seq);
+        if (form.final == 'm') s.param.assign(s.seq, 2, s.seq.size() - 3);
+      } else {
+        sgr(s, Param(cap, n));
+      }
+    };
+    const OneNumberForm af = FormOf(caps_.setaf), ab = FormOf(caps_.setab);
     for (int dos = 0; dos < 16; ++dos) {
-      fg_[static_cast<std::size_t>(dos)] = sgr(Param(caps.setaf, number(dos)));
-      if (dos < 8) bg_[static_cast<std::size_t>(dos)] = sgr(Param(caps.setab, number(dos)));
+      colour(fg_[static_cast<std::size_t>(dos)], caps_.setaf, af, number(dos));
+      if (dos < 8) colour(bg_[static_cast<std::size_t>(dos)], caps_.setab, ab, number(dos));
     }
     for (const Sgr& s : fg_) merge_ = merge_ && !s.param.empty();
     for (const Sgr& s : bg_) merge_ = merge_ && !s.param.empty();

@@ -83,6 +83,9 @@ class FrameWriter {
  public:
   // colours: 0 (monochrome), 8, 16 or 256 (see ColoursOf).
   FrameWriter(const TermCaps& caps, int colours);
+  FrameWriter(TermCaps&& caps, int colours);  // (which takes them over)
+  // The terminal's capabilities, as the writer was given them.
+  const TermCaps& Caps() const { return caps_; }
 
   // The colours a terminal can show for us: 0, 8, 16 or 256.
   static int ColoursOf(const TermCaps& caps, bool no_color);

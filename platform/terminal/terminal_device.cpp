@@ -289,8 +289,7 @@ struct TerminalDevice::Impl {
   int out_fd = -1;  // and written here (fd itself where one serves both)
   bool suspended = false;
   int colours = 0;
-  TermCaps caps;
-  std::unique_ptr<FrameWriter> writer;
+  std::unique_ptr<FrameWriter> writer;  // which holds the terminal's capabilities
   termios ours{};
   KeyDecoder decoder;
   int64_t mark_ms = 0;  // when the decoder last heard of the time
@@ -397,12 +396,11 @@ bool TerminalDevice::Impl::OpenFiles(int input_fd, int output_fd, const char* te
     if (loaded && cur_term) del_curterm(cur_term);
     return fail();
   }
-  caps = std::move(*loaded);
   fd = i;
   out_fd = o;
-  colours = FrameWriter::ColoursOf(caps, NoColorRequested());
-  writer = std::make_unique<FrameWriter>(caps, colours);
-  mouse = mouse_allowed && !caps.kmous.empty();
+  colours = FrameWriter::ColoursOf(*loaded, NoColorRequested());
+  writer = std::make_unique<FrameWriter>(std::move(*loaded), colours);
+  mouse = mouse_allowed && !writer->Caps().kmous.empty();
   mouse_read = false;
   mouse_holds = 0;
 
@@ -490,8 +488,8 @@ void TerminalDevice::Impl::AskSize(const TermCaps::AskedSize& known) {
     rows = ws.ws_row;
     cols = ws.ws_col;
   } else {
-    rows = caps.entry_rows;
-    cols = caps.entry_cols;
+    rows = writer->Caps().entry_rows;
+    cols = writer->Caps().entry_cols;
   }
   writer->SetSize(rows > 0 ? rows : 24, cols > 0 ? cols : 80);
   too_small = false;
@@ -743,7 +741,7 @@ void TerminalDevice::Idle(int ms) {
 void TerminalDevice::Bell() {
   Impl& d = *impl_;
   if (!d.IsOpen() || d.suspended) return;
-  d.out += d.caps.bel;
+  d.out += d.writer->Caps().bel;
   d.Send();
 }
 
@@ -770,7 +768,7 @@ class TerminalDevice::HandOver : public HandedOver {
     return d_.suspended && d_.WriteNow(d_.writer->Coloured(utf8, attr, d_.last_mono));
   }
   void Clear() override {
-    if (d_.suspended) d_.WriteNow(d_.caps.clear);
+    if (d_.suspended) d_.WriteNow(d_.writer->Caps().clear);
   }
   Key ReadKey() override;
 

@@ -684,6 +684,30 @@ TEST_F(FrameWriterTest, MotionsOfOtherFormsAreTheLibrarysOwn) {
   EXPECT_NE(bytes.find("\x1b[20;05H"), std::string::npos) << Visible(bytes);
 }
 
+// Colours of a form the terminfo library puts together (xterm-16color's
+// sums) give the very bytes of the common form, merged into one SGR alike.
+TEST_F(FrameWriterTest, ColoursOfOtherFormsAreTheLibrarysOwn) {
+  screen.Clear(' ', 0x1E);
+  screen.SetCursorVisible(false);
+  screen.PutLinearText(2, 3, "bright", 0x4F);
+  screen.PutLinearText(3, 3, "dark", 0x70);
+  screen.PutLinearText(4, 3, "brown", 0x06);
+  auto bytes = [&](const TermCaps& c) {
+    FrameWriter w(c, 16);
+    w.SetSize(25, 80);
+    std::string out;
+    w.Draw(screen, false, out);
+    return out;
+  };
+  caps = CapsOf("xterm-256color");
+  const std::string common = bytes(caps);
+  caps.setaf = "\x1b[%?%p1%{8}%<%t%p1%{30}%+%e%p1%{82}%+%;%dm";
+  caps.setab = "\x1b[%?%p1%{8}%<%t%p1%{40}%+%e%p1%{92}%+%;%dm";
+  const std::string other = bytes(caps);
+  EXPECT_EQ(Visible(other), Visible(common));
+  EXPECT_NE(other.find("\x1b[97;41mbright"), std::string::npos) << Visible(other);
+}
+
 // A list inside a shadowed window over a patterned backdrop, scrolled by
 // random steps up and down (the rows beside it move with the block and are
 // put right where they differ), with random cells between: the emulator
