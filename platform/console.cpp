@@ -137,8 +137,13 @@ void WriteLn(std::string_view text) {
 void ClrScr() {
   ScreenMemory& s = Screen();
   const TextWindow& w = State().window;
-  for (int row = w.top; row <= w.bottom; ++row) {
-    s.PutRun(row, w.left, w.right - w.left + 1, ' ', State().attr);
+  if (w.left == 1 && w.right == ScreenMemory::kCols) {
+    // Rows of the whole width follow each other in the memory: one run.
+    s.PutLinearRun(w.top, 1, w.Height() * ScreenMemory::kCols, ' ', State().attr);
+  } else {
+    for (int row = w.top; row <= w.bottom; ++row) {
+      s.PutRun(row, w.left, w.Width(), ' ', State().attr);
+    }
   }
   s.SetCursor(w.top, w.left);
 }

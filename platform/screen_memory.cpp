@@ -1,6 +1,7 @@
 #include "platform/screen_memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bwq {
 
@@ -18,13 +19,31 @@ void ScreenMemory::SetRows(int rows) {
 
 namespace {
 
-// Cells [first, first + count) of the memory at data set to ch in attr.
+// Cells [first, first + count) of the memory at data set to ch in attr:
+// eight cells a store, the last eight ending the run (overlapping those
+// before them where the count is no multiple of eight).
 void Fill(uint8_t* data, std::size_t first, std::size_t count, uint8_t ch, uint8_t attr) {
-  uint8_t* p = data + first * 2;
-  for (std::size_t i = 0; i < count; ++i) {
-    p[2 * i] = ch;
-    p[2 * i + 1] = attr;
+  constexpr std::size_t kStep = 8;
+  uint8_t eight[kStep * 2];
+  for (std::size_t i = 0; i < kStep; ++i) {
+    eight[2 * i] = ch;
+    eight[2 * i + 1] = attr;
   }
+  uint8_t* p = data + first * 2;
+  if (count < kStep) {
+    std::memcpy(p, eight, count * 2);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 2 * kStep <= count; i += 2 * kStep) {
+    std::memcpy(p + 2 * i, eight, sizeof eight);
+    std::memcpy(p + 2 * (i + kStep), eight, sizeof eight);
+  }
+  if (i + kStep <= count) {
+    std::memcpy(p + 2 * i, eight, sizeof eight);
+    i += kStep;
+  }
+  if (i < count) std::memcpy(p + 2 * (count - kStep), eight, sizeof eight);
 }
 
 }  // namespace
@@ -62,6 +81,16 @@ void ScreenMemory::PutRun(int row, int col, int count, uint8_t ch, uint8_t attr)
   const int last = std::min(col + count - 1, kCols);
   if (first > last) return;
   Fill(bytes_.data(), Offset(row, first) / 2, static_cast<std::size_t>(last - first + 1), ch, attr);
+  Touch();
+}
+
+void ScreenMemory::PutAttrRun(int row, int col, int count, uint8_t attr) {
+  if (row < 1 || row > rows_) return;
+  const int first = std::max(col, 1);
+  const int last = std::min(col + count - 1, kCols);
+  if (first > last) return;
+  uint8_t* p = bytes_.data() + Offset(row, first) + 1;
+  for (int i = 0; i <= last - first; ++i) p[2 * i] = attr;
   Touch();
 }
 

@@ -35,6 +35,8 @@ class ScreenMemory {
   // Puts ch in attr into count cells of a row from col on, as Put would
   // one after another: those off the screen are left out.
   void PutRun(int row, int col, int count, uint8_t ch, uint8_t attr);
+  // The same for the attributes alone, as PutAttr one after another.
+  void PutAttrRun(int row, int col, int count, uint8_t attr);
   // The same in the adapter's memory order, as direct writes address it:
   // past a row's end the next row's start; only the memory's ends clip.
   void PutLinearRun(int row, int col, int count, uint8_t ch, uint8_t attr);

@@ -94,12 +94,11 @@ void DrawShadow(int row, int col, int height, int width, uint8_t shadow_attr, in
   ScreenMemory& s = Screen();
   // The two columns right of the box below its top row, then the row
   // below it (see InShadow).
+  const int right = std::max(col + 2, col + width);
   for (int r = row + 1; r < row + height; ++r) {
-    for (int c = std::max(col + 2, col + width); c <= col + width + 1; ++c) {
-      s.PutAttr(r, c, shadow_attr);
-    }
+    s.PutAttrRun(r, right, col + width + 2 - right, shadow_attr);
   }
-  for (int c = col + 2; c <= col + width + 1; ++c) s.PutAttr(row + height, c, shadow_attr);
+  s.PutAttrRun(row + height, col + 2, width, shadow_attr);
 }
 
 void DrawWindow(int row, int col, int height, int width, uint8_t text_attr, uint8_t frame_attr,

@@ -70,8 +70,9 @@ void BuildMenus() {
   UserProgramsDef.Flags = std::string(kUserPrograms, '1');
   UserProgramsDef.Current = 0;
   // The records in one read; from a record that did not come whole on,
-  // one at a time, which reports the failure where it is.
-  std::array<uint8_t, kUserPrograms * MenuItemRecord::kSize> records{};
+  // one at a time, which reports the failure where it is. Only the whole
+  // ones are read from here, so the rest need no clearing.
+  std::array<uint8_t, kUserPrograms * MenuItemRecord::kSize> records;
   long whole = 0;
   if (MenuFile.Seek(0) != 0 || MenuFile.ReadAhead(records.data(), kUserPrograms, whole) != 0) {
     whole = 0;
