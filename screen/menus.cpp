@@ -86,10 +86,8 @@ bool LeftClick(const MouseEvent& e) {
 }
 
 void PutText(int row, int col, const std::string& text, uint8_t attr, bool hot, uint8_t hot_attr) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    kit::PutLinear(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]),
-                   hot && i == 0 ? hot_attr : attr);
-  }
+  Screen().PutLinearText(row, col, text, attr);
+  if (hot && !text.empty()) kit::PutLinear(row, col, static_cast<uint8_t>(text[0]), hot_attr);
 }
 
 // --- Bar ---------------------------------------------------------------
@@ -149,7 +147,7 @@ struct PullDown {
   }
 
   void Blank(int row, int from, int to, uint8_t a) const {
-    for (int c = from; c <= to; ++c) kit::PutLinear(row, c, ' ', a);
+    Screen().PutLinearRun(row, from, to - from + 1, ' ', a);
   }
 
   void Draw(int item, bool selected) const {
