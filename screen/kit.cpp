@@ -4,6 +4,8 @@
 #include "screen/kit.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/console.h"
@@ -67,26 +69,45 @@ void DrawBox(int row, int col, int height, int width, uint8_t text_attr, uint8_t
   FrameChars f = CharsOf(style);
   int bottom = row + height - 1;
   int right = col + width - 1;
-  for (int r = row; r <= bottom; ++r) {
-    // The edges, and the run between them: a line of the frame on the top
-    // and bottom rows, blanks in the text's colours inside.
-    uint8_t left_ch = f.vert, right_ch = f.vert;
-    if (r == bottom) {
-      left_ch = f.bl;
-      right_ch = f.br;
-    } else if (r == row) {
-      left_ch = f.tl;
-      right_ch = f.tr;
-    }
+  // A row of the box: its edges in the frame's colours, and the run between
+  // them (a line of the frame on the top and bottom rows, blanks in the
+  // text's colours inside).
+  const auto draw_row = [&](int r, uint8_t left_ch, uint8_t run_ch, uint8_t run_attr,
+                            uint8_t right_ch) {
     s.Put(r, col, left_ch, frame_attr);
-    if (width == 1) continue;
-    if (r == row || r == bottom) {
-      s.PutRun(r, col + 1, width - 2, f.horiz, frame_attr);
-    } else {
-      s.PutRun(r, col + 1, width - 2, ' ', text_attr);
-    }
+    if (width == 1) return;
+    s.PutRun(r, col + 1, width - 2, run_ch, run_attr);
     s.Put(r, right, right_ch, frame_attr);
+  };
+  if (height == 1) {
+    draw_row(row, f.bl, f.horiz, frame_attr, f.br);
+    return;
   }
+  draw_row(row, f.tl, f.horiz, frame_attr, f.tr);
+  if (width >= 2 && col >= 1 && right <= ScreenMemory::kCols) {
+    // The rows inside are alike and lie across the screen whole: one row's
+    // cells made once, then copied into each of them on the screen.
+    std::array<uint8_t, ScreenMemory::kCols * 2> line;
+    const std::size_t bytes = static_cast<std::size_t>(width) * 2;
+    for (std::size_t i = 2; i < bytes - 2; i += 2) {
+      line[i] = ' ';
+      line[i + 1] = text_attr;
+    }
+    line[0] = line[bytes - 2] = f.vert;
+    line[1] = line[bytes - 1] = frame_attr;
+    const int first = std::max(row + 1, 1);
+    const int last = std::min(bottom - 1, s.Rows());
+    for (int r = first; r <= last; ++r) {
+      std::memcpy(s.Data() + (static_cast<std::size_t>(r - 1) * ScreenMemory::kCols +
+                              static_cast<std::size_t>(col - 1)) *
+                                 2,
+                  line.data(), bytes);
+    }
+    if (first <= last) s.Touch();
+  } else {
+    for (int r = row + 1; r < bottom; ++r) draw_row(r, f.vert, ' ', text_attr, f.vert);
+  }
+  draw_row(bottom, f.bl, f.horiz, frame_attr, f.br);
 }
 
 void DrawShadow(int row, int col, int height, int width, uint8_t shadow_attr, int shadow) {

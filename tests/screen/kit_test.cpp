@@ -100,6 +100,44 @@ TEST_F(KitTest, BoxesPastTheScreenAreClippedAndRestored) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// Every cell of a double-line box, on the screen whole and past its top or
+// bottom, one or two cells wide or one high: corners, edges, the blanks in
+// the text's colours inside, and nothing beside it touched.
+TEST_F(KitTest, BoxesPutEveryCellOfTheirRowsOnTheScreen) {
+  struct Case {
+    int row, col, height, width;
+  };
+  const Case cases[] = {{5, 10, 6, 20}, {22, 3, 6, 30}, {-2, 3, 5, 30}, {0, 1, 4, 80},
+                        {10, 40, 4, 2}, {10, 40, 1, 5}, {10, 40, 3, 1}, {2, 1, 23, 80}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.row) + "," + std::to_string(k.col) + " " +
+                 std::to_string(k.height) + "x" + std::to_string(k.width));
+    Screen().Clear('.', 7);
+    DrawFrame(k.row, k.col, k.height, k.width, 0x1E, 0x4F, 2, 0, 0, 0);
+    const int bottom = k.row + k.height - 1, right = k.col + k.width - 1;
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        uint8_t ch = '.', attr = 7;
+        if (r >= k.row && r <= bottom && c >= k.col && c <= right) {
+          attr = 0x4F;
+          if (r == bottom) {
+            ch = c == k.col ? 200 : c == right ? 188 : 205;
+          } else if (r == k.row) {
+            ch = c == k.col ? 201 : c == right ? 187 : 205;
+          } else if (c == k.col || c == right) {
+            ch = 186;
+          } else {
+            ch = ' ';
+            attr = 0x1E;
+          }
+        }
+        ASSERT_EQ(Screen().Char(r, c), ch) << r << "," << c;
+        ASSERT_EQ(Screen().Attr(r, c), attr) << r << "," << c;
+      }
+    }
+  }
+}
+
 TEST_F(KitTest, TitlesAtTheSixPlaces) {
   // Width 21: odd spare width either side of a centred title.
   ASSERT_TRUE(OpenWindow(3, 5, 6, 21, 0x17, 0x1F, 1, 0, 0, 0));
